@@ -1,0 +1,8 @@
+#include "app/core/ProgramFolder.h"
+
+#include <QCoreApplication>
+
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath() + u'/';
+}

@@ -1,0 +1,117 @@
+#include "app/core/SettingsStore.h"
+
+#include "app/core/IniText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString sectionName = QStringLiteral("Settings");
+constexpr qsizetype maxValueLength = 2047;
+
+// The file's bytes; an empty text for a missing file, nothing when it exists but cannot be read.
+std::optional<QByteArray> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// "0x1F" is hexadecimal, "-5" and "42" decimal; blanks inside, trailing letters or an
+// overflow make the text no integer.
+std::optional<int> parseInteger(const QString &text)
+{
+    bool ok = false;
+    if (text.startsWith(u"0x", Qt::CaseInsensitive)) {
+        const QStringView digits = QStringView(text).mid(2);
+        const bool allHex = std::all_of(digits.begin(), digits.end(), isHexDigit);
+        // Eight hex digits wrap like a 32-bit integer: "0xFFFFFFFF" is -1.
+        const uint value = allHex ? digits.toUInt(&ok, 16) : 0;
+        return ok ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
+    }
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString filePath) : m_path(std::move(filePath))
+{
+    reload();
+}
+
+QString SettingsStore::readString(const QString &key, const QString &defaultValue) const
+{
+    const std::optional<QString> value = IniText::value(m_text, sectionName, key);
+    if (!value)
+        return defaultValue;
+    qsizetype length = std::min(value->size(), maxValueLength);
+    // Never cut a character outside the BMP in half.
+    if (length < value->size() && value->at(length - 1).isHighSurrogate())
+        --length;
+    return value->left(length);
+}
+
+int SettingsStore::readInteger(const QString &key, int defaultValue) const
+{
+    if (!valueExists(key))
+        return defaultValue;
+    return parseInteger(readString(key)).value_or(defaultValue);
+}
+
+bool SettingsStore::valueExists(const QString &key) const
+{
+    return IniText::value(m_text, sectionName, key).has_value();
+}
+
+void SettingsStore::writeString(const QString &key, const QString &value)
+{
+    // Start from the file as it is now, so a line another instance wrote meanwhile stays. A
+    // file that exists but cannot be read is not replaced: that would lose every other setting.
+    const std::optional<QByteArray> current = readFile(m_path);
+    if (!current)
+        throwWriteError();
+    const QByteArray updated = IniText::withValue(*current, sectionName, key, value);
+
+    const bool existed = QFileInfo::exists(m_path);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        throwWriteError();
+    // The file may hold API keys: a new one is readable by the user alone. An existing
+    // file keeps the mode its owner gave it (QSaveFile carries it over).
+    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throwWriteError();
+    if (file.write(updated) != updated.size() || !file.commit())
+        throwWriteError();
+    m_text = updated;
+}
+
+void SettingsStore::writeInteger(const QString &key, int value)
+{
+    writeString(key, QString::number(value));
+}
+
+void SettingsStore::reload()
+{
+    m_text = readFile(m_path).value_or(QByteArray());
+}
+
+void SettingsStore::throwWriteError() const
+{
+    const QString path = QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath());
+    throw WriteError(QStringLiteral("Unable to write to %1").arg(path).toStdString());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class DialogService;
+class KeyStore;
+class SettingsStore;
+class SystemShell;
+class TextCatalogue;
+
+// The long-lived objects the composition root builds once and hands to the window.
+struct AppContext
+{
+    QString programFolder;  // ends with a separator
+    QString settingsFolder; // ends with a separator
+    QString executablePath;
+    SettingsStore &settings;
+    const TextCatalogue &catalogue;
+    DialogService &dialogs;
+    SystemShell &shell;
+    KeyStore &keys;
+};

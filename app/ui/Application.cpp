@@ -1,0 +1,60 @@
+#include "app/ui/Application.h"
+
+#include "app/core/AppIdentity.h"
+#include "app/core/ProgramFolder.h"
+#include "app/core/SettingsFolder.h"
+#include "app/core/SettingsStore.h"
+#include "app/core/TextCatalogue.h"
+#include "app/shell/GeneralErrorHandler.h"
+#include "app/shell/WidgetDialogs.h"
+#include "app/ui/TAppForm.h"
+#include "platform/KeyStore.h"
+#include "platform/LanguageId.h"
+#include "platform/SystemShell.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(AppIdentity::productName());
+    setOrganizationName(AppIdentity::companyName());
+    setApplicationDisplayName(QStringLiteral("Talvaro"));
+    setApplicationVersion(AppIdentity::AppVersionText());
+    GeneralErrorHandler::setReporter([](const QString &text) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Talvaro"), text, QMessageBox::Ok,
+                        activeWindow());
+        box.exec();
+    });
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        GeneralErrorHandler::report(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+int runTalvaro(Application &app)
+{
+    const QString programFolder = ProgramFolder();
+    const QString settingsFolder = SettingsFolder::choose(
+        programFolder, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        AppIdentity::companyName(), AppIdentity::productName());
+    SettingsStore settings(settingsFolder + QStringLiteral("settings.ini"));
+    TextCatalogue catalogue;
+    catalogue.LoadLanguage(programFolder + QStringLiteral("Languages"),
+                           settings.readString(QStringLiteral("LanguageFile")), LanguageId::userDefault());
+    WidgetDialogs dialogs;
+    SystemShell shell;
+    KeyStore keys(AppIdentity::AppDisplayName());
+
+    TAppForm window(AppContext{programFolder, settingsFolder, QCoreApplication::applicationFilePath(),
+                               settings, catalogue, dialogs, shell, keys});
+    window.show();
+    return app.exec();
+}

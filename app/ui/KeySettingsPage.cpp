@@ -1,0 +1,47 @@
+#include "app/ui/KeySettingsPage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+KeySettingsPage::KeySettingsPage(const QString &objectName, const QString &pageCaption,
+                                 const QString &editName, QWidget *parent)
+    : QTabWidget(parent)
+{
+    setObjectName(objectName);
+    setFixedHeight(60);
+    setAccessibleName(pageCaption);
+    auto *page = new QWidget(this);
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(6, 2, 6, 2);
+    m_label = new QLabel(QStringLiteral("API Key:"), page);
+    m_edit = new QLineEdit(page);
+    m_edit->setObjectName(editName);
+    m_edit->setEchoMode(QLineEdit::Password);
+    m_edit->setAccessibleName(pageCaption + QStringLiteral(" API Key"));
+    m_label->setBuddy(m_edit);
+
+    // The key stays hidden unless the user asks to see it.
+    auto *show = new QToolButton(page);
+    show->setObjectName(editName + QStringLiteral("Show"));
+    show->setCheckable(true);
+    show->setText(QStringLiteral("Show"));
+    show->setToolTip(QStringLiteral("Show key"));
+    show->setAccessibleName(QStringLiteral("Show key"));
+    show->setFocusPolicy(Qt::StrongFocus);
+    connect(show, &QToolButton::toggled, m_edit,
+            [this](bool on) { m_edit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+
+    m_getKey = new QPushButton(QStringLiteral("Get API Key"), page);
+    m_getKey->setObjectName(objectName + QStringLiteral("GetKey"));
+    connect(m_getKey, &QPushButton::clicked, this, &KeySettingsPage::getKeyClicked);
+
+    layout->addWidget(m_label);
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(show);
+    layout->addWidget(m_getKey);
+    addTab(page, pageCaption);
+    hide();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTabWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// One of the two service settings pages above the tab strip ("PageControl1" for
+// OpenAI, "PageControl2" for Replicate): the API key in a password field with a show
+// toggle, and a button that opens the service's page for keys.
+class KeySettingsPage : public QTabWidget
+{
+    Q_OBJECT
+public:
+    KeySettingsPage(const QString &objectName, const QString &pageCaption, const QString &editName,
+                    QWidget *parent = nullptr);
+
+    QLineEdit *keyEdit() const { return m_edit; }
+    QLabel *keyLabel() const { return m_label; }
+    QPushButton *getKeyButton() const { return m_getKey; }
+    void setPageCaption(const QString &caption) { setTabText(0, caption); }
+
+Q_SIGNALS:
+    void getKeyClicked();
+
+private:
+    QLabel *m_label;
+    QLineEdit *m_edit;
+    QPushButton *m_getKey;
+};

@@ -1,0 +1,163 @@
+#include "app/ui/TAppForm.h"
+
+#include "app/core/AppIdentity.h"
+#include "app/core/MakerAddresses.h"
+#include "app/core/SettingsStore.h"
+#include "app/core/TextCatalogue.h"
+#include "app/shell/DialogService.h"
+#include "app/shell/GeneralErrorHandler.h"
+#include "app/shell/MemoEditor.h"
+#include "app/ui/KeySettingsPage.h"
+#include "app/ui/TabStrip.h"
+#include "app/ui/Workspace.h"
+#include "platform/KeyStore.h"
+#include "platform/SystemShell.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m_ctx(std::move(context))
+{
+    setObjectName(QStringLiteral("AppForm"));
+    setWindowTitle(AppIdentity::AppDisplayName());
+    setAcceptDrops(true);
+    buildWindow();
+
+    // No "Run as Administrator" for root, nor where nothing can raise the rights.
+    const bool canElevate =
+        !m_ctx.shell.isAdministrator() && !m_ctx.shell.findProgram(QStringLiteral("pkexec")).isEmpty();
+    m_menu.runAsAdmin->setVisible(canElevate);
+    m_menu.runAsAdminSeparator->setVisible(canElevate);
+    // There is no system voice registry to copy newer voices into: espeak-ng lists
+    // every installed voice itself, so the start-up copy has no counterpart here.
+
+    loadKeys();
+    m_menu.wordWrap->setChecked(m_ctx.settings.readString(QStringLiteral("WordWrap")) == QLatin1String("ON"));
+    const QString defaultTab = m_ctx.settings.readString(QStringLiteral("DefaultNewTab"));
+    (defaultTab == QLatin1String("OpenAI")      ? m_menu.defaultOpenAI
+     : defaultTab == QLatin1String("Replicate") ? m_menu.defaultReplicate
+                                                : m_menu.defaultClassic)
+        ->setChecked(true);
+    m_placeholder = m_ctx.catalogue.translate("Write something here...");
+    translateWindow();
+    connectCommands();
+
+    m_firstShowTimer = new QTimer(this);
+    m_firstShowTimer->setObjectName(QStringLiteral("TimerFormShow"));
+    m_firstShowTimer->setSingleShot(true);
+    m_firstShowTimer->setInterval(1);
+    connect(m_firstShowTimer, &QTimer::timeout, this, [this] { guarded([this] { firstShow(); }); });
+    m_firstShowTimer->start();
+}
+
+TAppForm::~TAppForm() = default;
+
+void TAppForm::buildWindow()
+{
+    m_menu.build(menuBar(), this);
+    m_unbuilt = {m_menu.open,
+                 m_menu.speak,
+                 m_menu.saveMp3,
+                 m_menu.saveWav,
+                 m_menu.saveTxt,
+                 m_menu.batch,
+                 m_menu.undo,
+                 m_menu.cut,
+                 m_menu.copy,
+                 m_menu.paste,
+                 m_menu.deleteSelection,
+                 m_menu.selectAll,
+                 m_menu.silence,
+                 m_menu.wordWrap,
+                 m_menu.pdfium,
+                 m_menu.xpdf,
+                 m_menu.font,
+                 m_menu.onlineHelp,
+                 m_menu.language,
+                 m_menu.feedback,
+                 m_menu.about,
+                 m_menu.contextSpeak,
+                 m_menu.contextUndo,
+                 m_menu.contextCut,
+                 m_menu.contextCopy,
+                 m_menu.contextPaste,
+                 m_menu.contextDelete,
+                 m_menu.contextSelectAll};
+    for (QAction *a : std::as_const(m_unbuilt))
+        a->setEnabled(false);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_openAiPage = new KeySettingsPage(QStringLiteral("PageControl1"), QStringLiteral("OpenAI Settings"),
+                                       QStringLiteral("EditApiKey"), central);
+    m_replicatePage =
+        new KeySettingsPage(QStringLiteral("PageControl2"), QStringLiteral("Replicate Settings"),
+                            QStringLiteral("EditReplicateKey"), central);
+    m_strip = new TabStrip(central);
+    m_panelFrames = new QStackedWidget(central);
+    m_panelFrames->setObjectName(QStringLiteral("PanelFrames"));
+    layout->addWidget(m_openAiPage);
+    layout->addWidget(m_replicatePage);
+    layout->addWidget(m_strip);
+    layout->addWidget(m_panelFrames, 1);
+    setCentralWidget(central);
+    m_workspace = new Workspace(m_strip, m_panelFrames, this);
+    resize(820, 700);
+}
+
+void TAppForm::translateWindow()
+{
+    const TextCatalogue &c = m_ctx.catalogue;
+    m_menu.translateCaptions(c);
+    m_openAiPage->setPageCaption(c.translate("OpenAI Settings"));
+    m_openAiPage->keyLabel()->setText(c.translate("API Key:"));
+    m_openAiPage->getKeyButton()->setText(c.translate("Get API Key"));
+    m_replicatePage->getKeyButton()->setText(c.translate("Get API Key"));
+}
+
+void TAppForm::loadKeys()
+{
+    // Keys live in the keyring where one runs; otherwise in "settings.ini" (0600).
+    const auto load = [this](QLineEdit *edit, const QString &key) {
+        QString value = m_ctx.keys.available() ? m_ctx.keys.read(key) : QString();
+        if (value.isEmpty())
+            value = m_ctx.settings.readString(key);
+        edit->setText(value);
+    };
+    load(m_openAiPage->keyEdit(), QStringLiteral("Key"));
+    load(m_replicatePage->keyEdit(), QStringLiteral("ReplicateKey"));
+}
+
+void TAppForm::storeKey(const QString &settingsKey, const QString &value)
+{
+    if (m_ctx.keys.available() && m_ctx.keys.write(settingsKey, value)) {
+        // A key kept in the clear by an earlier run moves to the keyring.
+        if (!m_ctx.settings.readString(settingsKey).isEmpty())
+            m_ctx.settings.writeString(settingsKey, QString());
+        return;
+    }
+    m_ctx.settings.writeString(settingsKey, value);
+}
+
+bool TAppForm::wordWrapOn() const
+{
+    return m_menu.wordWrap->isChecked();
+}
+
+void TAppForm::firstShow()
+{
+    createDefaultTab();
+    if (FrameBase *f = m_workspace->currentFrame())
+        f->memo()->selectAll();
+}

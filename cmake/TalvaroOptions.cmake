@@ -1,0 +1,36 @@
+# One interface target carries the language level, Qt defines and warnings for every target.
+add_library(talvaro_options INTERFACE)
+target_compile_features(talvaro_options INTERFACE cxx_std_20)
+target_compile_definitions(talvaro_options INTERFACE
+  QT_NO_KEYWORDS
+  QT_USE_QSTRINGBUILDER
+  TALVARO_COMPANY="${TALVARO_COMPANY}"
+  TALVARO_PRODUCT="${TALVARO_PRODUCT}"
+  TALVARO_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  TALVARO_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  TALVARO_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+  TALVARO_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
+target_compile_options(talvaro_options INTERFACE -Wall -Wextra -Wpedantic -Werror
+  -Wno-error=deprecated-declarations)
+if(TALVARO_SANITIZE)
+  target_compile_options(talvaro_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(talvaro_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# talvaro_add_library(name SOURCES ... LINKS ...): one layer of the house.
+function(talvaro_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC talvaro_options ${ARG_LINKS})
+endfunction()
+
+# talvaro_layer(name FOLDER dir LINKS ...): a library made of every source in its folder,
+# so adding a file needs no edit here.
+function(talvaro_layer name)
+  cmake_parse_arguments(ARG "" "FOLDER" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${ARG_FOLDER}/*.cpp ${ARG_FOLDER}/*.h ${ARG_FOLDER}/*.qrc)
+  talvaro_add_library(${name} SOURCES ${sources} LINKS ${ARG_LINKS})
+endfunction()

@@ -1,0 +1,122 @@
+#include "platform/AnsiCodePage.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+constexpr int primaryLanguage(int langId)
+{
+    return langId & 0x3FF;
+}
+
+// Languages with both a Latin and a Cyrillic form share one primary language; these
+// LANGIDs are the Cyrillic ones.
+bool isCyrillicVariant(int langId)
+{
+    switch (langId) {
+    case 0x0C1A: // Serbian (Cyrillic, Serbia and Montenegro)
+    case 0x1C1A: // Serbian (Cyrillic, Bosnia and Herzegovina)
+    case 0x201A: // Bosnian (Cyrillic)
+    case 0x281A: // Serbian (Cyrillic, Serbia)
+    case 0x301A: // Serbian (Cyrillic, Montenegro)
+    case 0x082C: // Azerbaijani (Cyrillic)
+    case 0x0843: // Uzbek (Cyrillic)
+        return true;
+    default:
+        return false;
+    }
+}
+
+int chineseCodePage(int langId)
+{
+    switch (langId) {
+    case 0x0404: // Taiwan
+    case 0x0C04: // Hong Kong
+    case 0x1404: // Macao
+        return 950;
+    default:
+        return 936;
+    }
+}
+
+} // namespace
+
+namespace AnsiCodePage {
+
+int forLanguage(int langId)
+{
+    if (isCyrillicVariant(langId))
+        return 1251;
+    switch (primaryLanguage(langId)) {
+    case 0x05: // Czech
+    case 0x0E: // Hungarian
+    case 0x15: // Polish
+    case 0x18: // Romanian
+    case 0x1A: // Croatian, Serbian (Latin), Bosnian (Latin)
+    case 0x1B: // Slovak
+    case 0x1C: // Albanian
+    case 0x24: // Slovenian
+    case 0x42: // Turkmen
+        return 1250;
+    case 0x02: // Bulgarian
+    case 0x19: // Russian
+    case 0x22: // Ukrainian
+    case 0x23: // Belarusian
+    case 0x28: // Tajik
+    case 0x2F: // Macedonian
+    case 0x3F: // Kazakh
+    case 0x40: // Kyrgyz
+    case 0x44: // Tatar
+    case 0x50: // Mongolian
+    case 0x6D: // Bashkir
+    case 0x85: // Sakha
+        return 1251;
+    case 0x08: // Greek
+        return 1253;
+    case 0x1F: // Turkish
+    case 0x2C: // Azerbaijani (Latin)
+    case 0x43: // Uzbek (Latin)
+        return 1254;
+    case 0x0D: // Hebrew
+        return 1255;
+    case 0x01: // Arabic
+    case 0x20: // Urdu
+    case 0x29: // Persian
+    case 0x8C: // Dari
+        return 1256;
+    case 0x25: // Estonian
+    case 0x26: // Latvian
+    case 0x27: // Lithuanian
+        return 1257;
+    case 0x2A: // Vietnamese
+        return 1258;
+    case 0x1E: // Thai
+        return 874;
+    case 0x11: // Japanese
+        return 932;
+    case 0x12: // Korean
+        return 949;
+    case 0x04: // Chinese
+        return chineseCodePage(langId);
+    default:
+        return 1252;
+    }
+}
+
+QString decodeAnsi(const QByteArray &bytes, int langId)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+    const QByteArray name = "windows-" + QByteArray::number(forLanguage(langId));
+    QStringDecoder decoder(name.constData());
+    // Qt without ICU knows no Windows code pages: Latin-1 keeps ASCII right at least.
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder(bytes);
+}
+
+} // namespace AnsiCodePage

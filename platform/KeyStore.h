@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// API keys in the desktop's keyring (Secret Service through QtKeychain). Where no
+// keyring service runs, available() is false and callers keep the key elsewhere.
+// Called on the UI thread only; each call waits for the keyring's answer.
+class KeyStore
+{
+public:
+    explicit KeyStore(QString service);
+
+    // Asks the keyring once; remembers the answer for the run.
+    bool available();
+    // Empty when no key is stored.
+    QString read(const QString &name);
+    // An empty value removes the entry. False when the keyring refused.
+    bool write(const QString &name, const QString &value);
+
+private:
+    QString m_service;
+    int m_available = -1; // -1 unknown, 0 no, 1 yes
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// One self-contained piece of speech for espeak-ng: an SSML document that reopens
+// every element in force at its start (volume, rate, pitch, spelling, emphasis), so
+// pieces can be synthesized one after another, or with other work between them.
+struct EspeakPiece
+{
+    QByteArray ssml; // UTF-8; synthesize with espeakSSML | espeakCHARS_UTF8
+
+    // For each code point of ssml (0-based), the UTF-16 index in the original markup
+    // string of the character it came from, or -1 for generated tag characters.
+    std::vector<int> sourceIndexOfCodePoint;
+    // For each code point of ssml, the UTF-16 index just past that source character
+    // (index + 2 for a character outside the BMP), or -1 for generated characters.
+    std::vector<int> sourceEndOfCodePoint;
+
+    // The UTF-16 range of the original markup that this piece was read from.
+    int sourceBegin = 0;
+    int sourceEnd = 0;
+
+    // espeak-ng reports text_position as a 1-based code point index into ssml: the
+    // matching UTF-16 index in the original markup (-1 when it points at generated text).
+    int sourceIndex(int espeakTextPosition) const;
+    // The UTF-16 length in the original markup of espeakLength code points from that position.
+    int sourceLength(int espeakTextPosition, int espeakLength) const;
+};
+
+// Reads SAPI-style markup (VOLUME LEVEL, RATE SPEED, PITCH MIDDLE, SPELL, EMPH,
+// SILENCE MSEC; tag names in any letter case; anything else is text) and hands it
+// out in clause-sized pieces, lazily, so the first piece of a long text is ready at once.
+class SapiMarkupReader
+{
+public:
+    // isXml false: every character is text (SAPI's plain speaking).
+    SapiMarkupReader(QString markup, bool isXml);
+    ~SapiMarkupReader();
+    SapiMarkupReader(const SapiMarkupReader &) = delete;
+    SapiMarkupReader &operator=(const SapiMarkupReader &) = delete;
+
+    bool atEnd() const;
+    // The next piece, ending at a clause boundary near approxChars characters of text.
+    EspeakPiece next(int approxChars = 400);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+// SAPI's PCM stream format numbers 4 (8 kHz 8-bit mono) to 39 (48 kHz 16-bit stereo).
+struct PcmFormat
+{
+    int sampleRate = 0; // 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000
+    int bitsPerSample = 0; // 8 (unsigned) or 16 (signed)
+    int channels = 0; // 1 or 2
+};
+// Throws SpeechError for a type outside 4..39.
+PcmFormat pcmFormatOfType(int type);
+
+enum SpeechStreamFileMode { SSFMCreateForWrite = 3 };
+
+// A WAV file that the engine writes into. The engine hands over 16-bit mono PCM at
+// its own rate; the stream converts it to the chosen format as it goes. After
+// close() the file has a valid WAV header. Failures throw SpeechError.
+class SpFileStream
+{
+public:
+    SpFileStream();
+    ~SpFileStream(); // closes an open file
+    SpFileStream(const SpFileStream &) = delete;
+    SpFileStream &operator=(const SpFileStream &) = delete;
+
+    void setFormatType(int type);
+    int formatType() const { return m_type; }
+    void open(const QString &path, int mode = SSFMCreateForWrite);
+    bool isOpen() const;
+    // samples: mono, signed 16-bit, at inputRate (espeak-ng gives 22050).
+    void write(const int16_t *samples, std::size_t count, int inputRate = 22050);
+    void close();
+
+private:
+    struct Writer;
+    int m_type = 22; // 22 kHz 16-bit mono
+    std::unique_ptr<Writer> m_writer;
+};

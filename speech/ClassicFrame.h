@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/shell/FrameBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+// A Classic tab (TFrame1): speaks its text through the voices installed on the
+// machine, with speed, pitch and sound level, spelling and emphasis.
+class ClassicFrame : public FrameBase
+{
+    Q_OBJECT
+public:
+    explicit ClassicFrame(FrameHost &host, QWidget *parent = nullptr);
+
+    void translateCaptions() override;
+    // A new tab's stored choices: "Format", "Speed", "Pitch", "Volume".
+    void restoreSettings();
+
+    QCheckBox *spellBox() const { return m_spell; }
+    QCheckBox *emphasizeBox() const { return m_emphasize; }
+    QSlider *speedBar() const { return m_speed; }
+    QSlider *pitchBar() const { return m_pitch; }
+    QSlider *volumeBar() const { return m_volume; }
+    QComboBox *voiceList() const { return m_voices; }
+    QComboBox *formatList() const { return m_formats; }
+    QWidget *micBox() const { return m_mic; }
+    QPushButton *speakButton() const { return m_speakButton; }
+    QPushButton *pauseButton() const { return m_pauseButton; }
+    QPushButton *stopButton() const { return m_stopButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QToolButton *addVoiceButton() const { return m_addVoice; }
+
+protected:
+    qint64 counterLength() const override;
+
+private:
+    QWidget *buildCounterRow();
+    QWidget *buildTrackBarRow();
+    QWidget *buildVoiceRow();
+    QWidget *buildFormatRow();
+    QWidget *buildButtonRow();
+    QSlider *addTrackBar(class QGridLayout *grid, int row, const char *objectName, int minimum, int maximum,
+                         int position);
+    void connectSettings();
+
+    QCheckBox *m_spell = nullptr;
+    QCheckBox *m_emphasize = nullptr;
+    QSlider *m_speed = nullptr;
+    QSlider *m_pitch = nullptr;
+    QSlider *m_volume = nullptr;
+    QComboBox *m_voices = nullptr;
+    QToolButton *m_addVoice = nullptr;
+    QComboBox *m_formats = nullptr;
+    QWidget *m_mic = nullptr;
+    QPushButton *m_speakButton = nullptr;
+    QPushButton *m_pauseButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+};

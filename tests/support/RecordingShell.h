@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/SystemShell.h"
+
+#include <QList>
+#include <QUrl>
+
+// The desktop shell for window tests: records what the program asked to open or
+// start and whether it asked to end, instead of starting browsers or ending the test.
+class RecordingShell : public SystemShell
+{
+public:
+    struct Start
+    {
+        QString program;
+        QStringList arguments;
+    };
+
+    QList<QUrl> openedUrls;
+    QList<Start> started;
+    int quitRequests = 0;
+    bool administrator = false;
+    QString pkexecPath = QStringLiteral("/usr/bin/pkexec");
+
+    bool openUrl(const QUrl &url) override
+    {
+        openedUrls.append(url);
+        return true;
+    }
+    bool startDetached(const QString &program, const QStringList &arguments, const QString &) override
+    {
+        started.append({program, arguments});
+        return true;
+    }
+    void quit() override { ++quitRequests; }
+    bool isAdministrator() const override { return administrator; }
+    QString findProgram(const QString &name) const override
+    {
+        return name == QLatin1String("pkexec") ? pkexecPath : SystemShell::findProgram(name);
+    }
+};

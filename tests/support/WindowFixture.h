@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/core/SettingsStore.h"
+#include "app/core/TextCatalogue.h"
+#include "app/ui/TAppForm.h"
+#include "platform/KeyStore.h"
+#include "support/RecordingShell.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A main window over a fresh settings folder, with scripted dialogs and a recording
+// shell. Settings and language files can be laid down before the window is made.
+class WindowFixture
+{
+public:
+    WindowFixture();
+
+    QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+    QString settingsPath() const { return folder() + QStringLiteral("settings.ini"); }
+    // Writes "settings.ini" before the window starts.
+    void presetSettings(const QString &iniText);
+    // Loads a language from a folder of this fixture's own.
+    void loadLanguage(const QString &setting, int languageId = 1033);
+
+    // Builds the window and lets its first-show timer create the first tab.
+    TAppForm &start();
+    TAppForm &window() { return *m_window; }
+    // The raw text of "settings.ini" as it is on disk.
+    QString settingsText() const;
+
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    TextCatalogue m_catalogue;
+    KeyStore m_keys{QStringLiteral("Talvaro tests")};
+    std::unique_ptr<TAppForm> m_window;
+};

@@ -1,0 +1,90 @@
+// Starts the real program, as a user would, and checks where it keeps its settings.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString builtProgram()
+{
+    return QStringLiteral(TALVARO_BINARY_DIR "/bin/talvaro");
+}
+
+// Copies the program into its own folder and starts it with a private home.
+struct RunningCopy
+{
+    QTemporaryDir dir;
+    QProcess process;
+
+    QString programFolder() const { return dir.path() + QStringLiteral("/program/"); }
+    QString home() const { return dir.path() + QStringLiteral("/home"); }
+
+    void prepare()
+    {
+        QDir().mkpath(programFolder());
+        QDir().mkpath(home());
+        QVERIFY(QFile::copy(builtProgram(), programFolder() + QStringLiteral("talvaro")));
+    }
+    void start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home());
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(programFolder() + QStringLiteral("talvaro"), {});
+        QVERIFY(process.waitForStarted());
+    }
+    ~RunningCopy()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstRunKeepsSettingsBesideTheProgram()
+    {
+        RunningCopy copy;
+        copy.prepare();
+        copy.start();
+        const QString ini = copy.programFolder() + QStringLiteral("settings.ini");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(ini).trimmed(), QStringLiteral("[Settings]\nVolume=100"), 5000);
+        QVERIFY(!QFile::exists(copy.programFolder() + QStringLiteral("chk.tmp")));
+        QVERIFY(!QDir(copy.home() + QStringLiteral("/.config/ORVELTA")).exists());
+        QCOMPARE(QFile::permissions(ini) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+    }
+
+    void aFolderThatCannotBeProbedSendsSettingsToTheUsersConfig()
+    {
+        RunningCopy copy;
+        copy.prepare();
+        // A leftover probe file makes the program folder count as not writable.
+        QFile probe(copy.programFolder() + QStringLiteral("chk.tmp"));
+        QVERIFY(probe.open(QIODevice::WriteOnly));
+        probe.close();
+        copy.start();
+        const QString ini = copy.home() + QStringLiteral("/.config/ORVELTA/Talvaro/settings.ini");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(ini).trimmed(), QStringLiteral("[Settings]\nVolume=100"), 5000);
+        QVERIFY(!QFile::exists(copy.programFolder() + QStringLiteral("settings.ini")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
