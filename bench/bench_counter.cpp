@@ -38,7 +38,8 @@ private:
 
 QString tenMegabytes()
 {
-    const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog, again and again and again.\n");
+    const QString line =
+        QStringLiteral("The quick brown fox jumps over the lazy dog, again and again and again.\n");
     return line.repeated(10 * 1024 * 1024 / line.size());
 }
 
@@ -109,8 +110,9 @@ int main(int argc, char **argv)
             bare = std::min(bare, measure(wrap, false, text, dir.path()));
             classic = std::min(classic, measure(wrap, true, text, dir.path()));
         }
-        std::printf("keystroke in a 10 MB text, word wrap %s: bare editor %.1f us, Classic tab %.1f us, ratio %.2f\n",
-                    wrap ? "on " : "off", bare, classic, classic / bare);
+        std::printf(
+            "keystroke in a 10 MB text, word wrap %s: bare editor %.1f us, Classic tab %.1f us, ratio %.2f\n",
+            wrap ? "on " : "off", bare, classic, classic / bare);
     }
     return 0;
 }
