@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QShortcut>
+#include <QTabBar>
 #include <QUrl>
 
 namespace {
@@ -48,6 +50,18 @@ void TAppForm::connectCommands()
         m_menu.replicateApi->setChecked(!m_menu.replicateApi->isChecked());
         toggleReplicatePage();
     });
+
+    // Keyboard users move between tabs the way browsers and editors let them.
+    const auto stepTab = [this](int step) {
+        QTabBar *bar = m_strip->tabBar();
+        if (bar->count() > 1)
+            bar->setCurrentIndex((bar->currentIndex() + step + bar->count()) % bar->count());
+    };
+    for (const auto &[keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [stepTab, step = step] { stepTab(step); });
+    }
 
     connect(m_strip, &TabStrip::addClicked, this, [this] { guarded([this] { createDefaultTab(); }); });
     connect(m_workspace, &Workspace::tabChanged, this, [this] { guarded([this] { MainMenuDuzelt(); }); });

@@ -314,6 +314,20 @@ private Q_SLOTS:
         QCOMPARE(w.workspace().CurrentFrameIndex, 1);
     }
 
+    void keyboardMovesBetweenTabs()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        w.YeniSekmeOlusturAI();
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::qWait(20);
+        QCOMPARE(w.workspace().CurrentFrameIndex, 1);
+        QTest::keyClick(&w, Qt::Key_PageUp, Qt::ControlModifier);
+        QTest::qWait(20);
+        QCOMPARE(w.workspace().CurrentFrameIndex, 2);
+    }
+
     void addButtonStandsRightOfTheLastTab()
     {
         WindowFixture fx;
