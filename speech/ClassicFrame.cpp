@@ -6,6 +6,7 @@
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/MemoEditor.h"
 #include "speech/AudioFormats.h"
+#include "speech/MicPaintBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,10 +125,7 @@ QWidget *ClassicFrame::buildTrackBarRow()
     m_volume->setAccessibleName(QStringLiteral("Sound Level"));
     m_speed->setAccessibleName(QStringLiteral("Speech Speed"));
 
-    m_mic = new QWidget(row);
-    m_mic->setObjectName(QStringLiteral("pbMic"));
-    m_mic->setFixedSize(128, 128);
-    m_mic->setAccessibleName(QStringLiteral("Talking microphone"));
+    m_mic = new MicPaintBox(row);
 
     row->layout()->addWidget(bars);
     row->layout()->addWidget(m_mic);
@@ -251,6 +249,12 @@ void ClassicFrame::restoreSettings()
     m_speed->setValue(settings.readInteger(QStringLiteral("Speed"), 0));
     m_pitch->setValue(settings.readInteger(QStringLiteral("Pitch"), 0));
     m_volume->setValue(settings.readInteger(QStringLiteral("Volume"), 100) / 5);
+}
+
+SpeechSettings ClassicFrame::speechSettings() const
+{
+    return {m_speed->value(), m_pitch->value(), m_volume->value() * 5, m_spell->isChecked(),
+            m_emphasize->isChecked()};
 }
 
 qint64 ClassicFrame::counterLength() const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/shell/FrameBase.h"
+#include "speech/SpeechMarkup.h"
 
+class MicPaintBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,6 +22,8 @@ public:
     void translateCaptions() override;
     // A new tab's stored choices: "Format", "Speed", "Pitch", "Volume".
     void restoreSettings();
+    // What the bars and boxes ask of the voice now (the sound level bar counts in fives).
+    SpeechSettings speechSettings() const;
 
     QCheckBox *spellBox() const { return m_spell; }
     QCheckBox *emphasizeBox() const { return m_emphasize; }
@@ -28,7 +32,7 @@ public:
     QSlider *volumeBar() const { return m_volume; }
     QComboBox *voiceList() const { return m_voices; }
     QComboBox *formatList() const { return m_formats; }
-    QWidget *micBox() const { return m_mic; }
+    MicPaintBox *micBox() const { return m_mic; }
     QPushButton *speakButton() const { return m_speakButton; }
     QPushButton *pauseButton() const { return m_pauseButton; }
     QPushButton *stopButton() const { return m_stopButton; }
@@ -56,7 +60,7 @@ private:
     QComboBox *m_voices = nullptr;
     QToolButton *m_addVoice = nullptr;
     QComboBox *m_formats = nullptr;
-    QWidget *m_mic = nullptr;
+    MicPaintBox *m_mic = nullptr;
     QPushButton *m_speakButton = nullptr;
     QPushButton *m_pauseButton = nullptr;
     QPushButton *m_stopButton = nullptr;

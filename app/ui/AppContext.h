@@ -3,6 +3,7 @@
 #include <QString>
 
 class DialogService;
+class EspeakEngine;
 class KeyStore;
 class SettingsStore;
 class SystemShell;
@@ -19,4 +20,5 @@ struct AppContext
     DialogService &dialogs;
     SystemShell &shell;
     KeyStore &keys;
+    EspeakEngine &engine; // the one owner of the speech engine
 };

@@ -11,6 +11,7 @@
 #include "platform/KeyStore.h"
 #include "platform/LanguageId.h"
 #include "platform/SystemShell.h"
+#include "platform/speech/EspeakEngine.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -52,9 +53,10 @@ int runTalvaro(Application &app)
     WidgetDialogs dialogs;
     SystemShell shell;
     KeyStore keys(AppIdentity::AppDisplayName());
+    EspeakEngine engine;
 
     TAppForm window(AppContext{programFolder, settingsFolder, QCoreApplication::applicationFilePath(),
-                               settings, catalogue, dialogs, shell, keys});
+                               settings, catalogue, dialogs, shell, keys, engine});
     window.show();
     return app.exec();
 }

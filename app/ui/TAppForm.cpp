@@ -50,6 +50,8 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     m_placeholder = m_ctx.catalogue.translate("Write something here...");
     translateWindow();
     connectCommands();
+    setUpSpeech();
+    connectEditorCommands();
 
     m_firstShowTimer = new QTimer(this);
     m_firstShowTimer->setObjectName(QStringLiteral("TimerFormShow"));
@@ -64,34 +66,9 @@ TAppForm::~TAppForm() = default;
 void TAppForm::buildWindow()
 {
     m_menu.build(menuBar(), this);
-    m_unbuilt = {m_menu.open,
-                 m_menu.speak,
-                 m_menu.saveMp3,
-                 m_menu.saveWav,
-                 m_menu.saveTxt,
-                 m_menu.batch,
-                 m_menu.undo,
-                 m_menu.cut,
-                 m_menu.copy,
-                 m_menu.paste,
-                 m_menu.deleteSelection,
-                 m_menu.selectAll,
-                 m_menu.silence,
-                 m_menu.wordWrap,
-                 m_menu.pdfium,
-                 m_menu.xpdf,
-                 m_menu.font,
-                 m_menu.onlineHelp,
-                 m_menu.language,
-                 m_menu.feedback,
-                 m_menu.about,
-                 m_menu.contextSpeak,
-                 m_menu.contextUndo,
-                 m_menu.contextCut,
-                 m_menu.contextCopy,
-                 m_menu.contextPaste,
-                 m_menu.contextDelete,
-                 m_menu.contextSelectAll};
+    m_unbuilt = {m_menu.open,     m_menu.speak,   m_menu.saveMp3,     m_menu.saveWav,
+                 m_menu.batch,    m_menu.silence, m_menu.pdfium,      m_menu.xpdf,
+                 m_menu.feedback, m_menu.about,   m_menu.contextSpeak};
     for (QAction *a : std::as_const(m_unbuilt))
         a->setEnabled(false);
 
@@ -158,6 +135,7 @@ bool TAppForm::wordWrapOn() const
 void TAppForm::firstShow()
 {
     createDefaultTab();
+    restoreEditorFont();
     if (FrameBase *f = m_workspace->currentFrame())
         f->memo()->selectAll();
 }

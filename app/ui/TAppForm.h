@@ -4,11 +4,16 @@
 #include "app/shell/FrameHost.h"
 #include "app/ui/AppContext.h"
 #include "app/ui/MainMenu.h"
+#include "platform/speech/VoiceToken.h"
+#include "speech/SpokenText.h"
 
 #include <QMainWindow>
 #include <QSet>
 
+class ClassicFrame;
 class KeySettingsPage;
+class MemoEditor;
+class SpVoice;
 class QStackedWidget;
 class QTimer;
 class TabStrip;
@@ -45,6 +50,45 @@ public:
     void createDefaultTab();
     void MainMenuDuzelt();
 
+    // --- Editor commands and appearance (TAppFormEditor.cpp) ---
+    // FontKaydet: the editor font into the four font settings.
+    void FontKaydet();
+    // FontHatirla: the editor font from the settings; a bad "Textcolor" or "Fontstyle"
+    // throws and leaves the font as it was.
+    void FontHatirla();
+    // ButunMemolaraFontUygula: the editor font on every open editor; texts and counters stay.
+    void ButunMemolaraFontUygula();
+    QFont editorFont() const { return m_editorFont; }
+    QColor editorTextColor() const;
+    // What the language chooser is made with.
+    const AppContext &appContext() const { return m_ctx; }
+
+private:
+    void connectEditorCommands();
+    void restoreEditorFont();
+    void applyEditorFont(MemoEditor *memo) const;
+    void showEditorMenu();
+    void toggleWordWrap();
+    void chooseEditorFont();
+    void openOnlineHelp();
+    void openLanguageChooser();
+    void saveAsTxt();
+
+public:
+    // --- Classic speech: voices, speaking, highlighting (TAppFormSpeech.cpp) ---
+    // The program's one voice (SpVoice1): a new speech in any tab cuts off the last.
+    SpVoice &voice() const { return *SpVoice1; }
+    int speakStartOffset() const { return SpeakStartOffset; }
+    int markupPrefixLength() const { return MarkupPrefixLength; }
+    // The text in the voice's markup with the current Classic tab's settings; sets
+    // MarkupPrefixLength.
+    QString SpeakXML(const QString &text);
+    // The current Classic tab's chosen voice, by its position in a fresh enumeration.
+    // Throws SpeechError when nothing is chosen.
+    SpObjectToken selectedVoiceToken() const;
+    // Speaks a text (in line form) aloud; an empty text only warns.
+    void Konus(const QString &text);
+
 private:
     void buildWindow();
     void connectCommands();
@@ -52,6 +96,7 @@ private:
     void loadKeys();
     void firstShow();
     bool beginTab(FrameBase *frame);
+    void openCloudTab(FrameBase *frame, QAction *pageItem, void (TAppForm::*togglePage)());
     void prepareEditor(FrameBase *frame);
     void setClassicItemsEnabled(bool on);
     void toggleOpenAiPage();
@@ -75,4 +120,43 @@ private:
     QString m_placeholder;
     // Commands that later work builds; they stay disabled until then.
     QSet<QAction *> m_unbuilt;
+
+    // --- Editor commands and appearance: members ---
+    // EditorFont: strike-out lasts only until the program ends; the colour is kept in
+    // its stored form (0x00BBGGRR or a system colour).
+    QFont m_editorFont{QStringLiteral("Tahoma"), 10};
+    quint32 m_editorColor = 0;
+
+    // --- Classic speech: members ---
+    void setUpSpeech();
+    void connectClassicSpeech(ClassicFrame *frame);
+    ClassicFrame *currentClassicFrame() const;
+    MemoEditor *currentMemo() const;
+    void TimerVoicesInitializeTimer();
+    void cbVoicesChange(ClassicFrame *frame);
+    void Button4Click();
+    void BitBtn2Click();
+    void SpeakAll2Click();
+    void speakWholeText(ClassicFrame *frame);
+    void Button2Click();
+    void Button3Click();
+    void Silence1Click();
+    void PopupMenu2Popup();
+    void Speak1Click();
+    void SpVoice1Word(int characterPosition, int length);
+    void SpVoice1Sentence(int characterPosition, int length);
+    void SpVoice1Viseme(int visemeId);
+    void SpVoice1EndStream();
+    void SpVoice1AudioOutputFailed(const QString &message);
+    // Editor position of a position reported within the markup.
+    int editorPosition(int markupPosition) const;
+
+    SpVoice *SpVoice1 = nullptr;
+    QTimer *TimerVoicesInitialize = nullptr;
+    int SpeakStartOffset = 0;
+    int MarkupPrefixLength = 0;
+    int OldSentencePos = 0;
+    int OldSentenceLen = 0;
+    // From the text being spoken back to the editor it came from.
+    SpokenTextMap m_spokenMap;
 };

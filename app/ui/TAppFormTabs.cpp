@@ -23,6 +23,7 @@ bool TAppForm::beginTab(FrameBase *frame)
 void TAppForm::prepareEditor(FrameBase *frame)
 {
     frame->memo()->applyWordWrap(wordWrapOn());
+    applyEditorFont(frame->memo());
     frame->setInitialText(m_placeholder);
 }
 
@@ -36,35 +37,31 @@ void TAppForm::YeniSekmeOlustur()
     frame->restoreSettings();
     if (!m_menu.options->isChecked())
         frame->setOptionRowsVisible(false);
+    connectClassicSpeech(frame);
     MainMenuDuzelt();
 }
 
 void TAppForm::YeniSekmeOlusturAI()
 {
-    if (!m_workspace->canCreateFrame())
-        return;
-    auto *frame = new OpenAIFrame(*this, m_panelFrames);
-    beginTab(frame);
-    prepareEditor(frame);
-    MainMenuDuzelt();
-    if (m_menu.replicateApi->isChecked())
-        toggleReplicatePage();
-    if (!m_menu.openAiApi->isChecked())
-        toggleOpenAiPage();
+    if (m_workspace->canCreateFrame())
+        openCloudTab(new OpenAIFrame(*this, m_panelFrames), m_menu.openAiApi, &TAppForm::toggleOpenAiPage);
 }
 
 void TAppForm::YeniSekmeOlusturReplicate()
 {
-    if (!m_workspace->canCreateFrame())
-        return;
-    auto *frame = new ReplicateFrame(*this, m_panelFrames);
+    if (m_workspace->canCreateFrame())
+        openCloudTab(new ReplicateFrame(*this, m_panelFrames), m_menu.replicateApi,
+                     &TAppForm::toggleReplicatePage);
+}
+
+void TAppForm::openCloudTab(FrameBase *frame, QAction *pageItem, void (TAppForm::*togglePage)())
+{
     beginTab(frame);
     prepareEditor(frame);
+    // Fitting the menu to the new kind hides the other service's page; this one's shows.
     MainMenuDuzelt();
-    if (m_menu.openAiApi->isChecked())
-        toggleOpenAiPage();
-    if (!m_menu.replicateApi->isChecked())
-        toggleReplicatePage();
+    if (!pageItem->isChecked())
+        (this->*togglePage)();
 }
 
 void TAppForm::createDefaultTab()

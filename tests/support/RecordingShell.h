@@ -14,6 +14,7 @@ public:
     {
         QString program;
         QStringList arguments;
+        QString workingDirectory;
     };
 
     QList<QUrl> openedUrls;
@@ -27,9 +28,10 @@ public:
         openedUrls.append(url);
         return true;
     }
-    bool startDetached(const QString &program, const QStringList &arguments, const QString &) override
+    bool startDetached(const QString &program, const QStringList &arguments,
+                       const QString &workingDirectory) override
     {
-        started.append({program, arguments});
+        started.append({program, arguments, workingDirectory});
         return true;
     }
     void quit() override { ++quitRequests; }

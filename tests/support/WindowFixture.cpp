@@ -22,14 +22,21 @@ void WindowFixture::loadLanguage(const QString &setting, int languageId)
 TAppForm &WindowFixture::start()
 {
     m_settings = std::make_unique<SettingsStore>(settingsPath());
-    m_window = std::make_unique<TAppForm>(AppContext{folder(), folder(), folder() + QStringLiteral("talvaro"),
-                                                     *m_settings, m_catalogue, dialogs, shell, m_keys});
+    m_window =
+        std::make_unique<TAppForm>(AppContext{folder(), folder(), folder() + QStringLiteral("talvaro"),
+                                              *m_settings, m_catalogue, dialogs, shell, m_keys, engine()});
     m_window->resize(1280, 800);
     m_window->show();
     if (!QTest::qWaitFor([this] { return m_window->workspace().currentFrame() != nullptr; }))
         qFatal("the first tab never came");
     QTest::qWait(20); // the tab-change timer
     return *m_window;
+}
+
+EspeakEngine &WindowFixture::engine()
+{
+    static EspeakEngine shared;
+    return shared;
 }
 
 QString WindowFixture::settingsText() const

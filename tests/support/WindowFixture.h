@@ -4,6 +4,7 @@
 #include "app/core/TextCatalogue.h"
 #include "app/ui/TAppForm.h"
 #include "platform/KeyStore.h"
+#include "platform/speech/EspeakEngine.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 
@@ -29,6 +30,8 @@ public:
     TAppForm &window() { return *m_window; }
     // The raw text of "settings.ini" as it is on disk.
     QString settingsText() const;
+    // The test program's one speech engine, started on first use and shared by every window.
+    static EspeakEngine &engine();
 
     ScriptedDialogs dialogs;
     RecordingShell shell;

@@ -1,0 +1,163 @@
+// Editing commands, word wrap, the editor font, help, the language chooser and Save as TXT.
+#include "app/core/AppIdentity.h"
+#include "app/core/EditorFontSettings.h"
+#include "app/core/MakerAddresses.h"
+#include "app/core/SettingsStore.h"
+#include "app/core/TextCatalogue.h"
+#include "app/shell/DialogService.h"
+#include "app/shell/GeneralErrorHandler.h"
+#include "app/shell/MemoEditor.h"
+#include "app/ui/EditorFont.h"
+#include "app/ui/TAppForm.h"
+#include "app/ui/TTranslateForm.h"
+#include "app/ui/TextFileWriter.h"
+#include "app/ui/Workspace.h"
+#include "platform/SystemShell.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+
+// Both items of a command (Edit menu, editor menu) run it on the current tab's editor.
+template <typename F> void onEditItems(QAction *menuItem, QAction *contextItem, TAppForm *window, F command)
+{
+    for (QAction *a : {menuItem, contextItem}) {
+        QObject::connect(a, &QAction::triggered, window, [window, command] {
+            guarded([&] {
+                if (FrameBase *frame = window->workspace().currentFrame())
+                    command(frame->memo());
+            });
+        });
+    }
+}
+
+} // namespace
+
+void TAppForm::connectEditorCommands()
+{
+    onEditItems(m_menu.undo, m_menu.contextUndo, this, [](MemoEditor *m) { m->undo(); });
+    onEditItems(m_menu.cut, m_menu.contextCut, this, [](MemoEditor *m) { m->cut(); });
+    onEditItems(m_menu.copy, m_menu.contextCopy, this, [](MemoEditor *m) { m->copy(); });
+    onEditItems(m_menu.paste, m_menu.contextPaste, this, [](MemoEditor *m) { m->paste(); });
+    onEditItems(m_menu.deleteSelection, m_menu.contextDelete, this,
+                [](MemoEditor *m) { m->textCursor().removeSelectedText(); });
+    onEditItems(m_menu.selectAll, m_menu.contextSelectAll, this, [](MemoEditor *m) { m->selectAll(); });
+    connect(m_menu.editorMenu, &QMenu::aboutToShow, this, [this] { showEditorMenu(); });
+
+    const auto command = [this](QAction *item, void (TAppForm::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    command(m_menu.wordWrap, &TAppForm::toggleWordWrap);
+    command(m_menu.font, &TAppForm::chooseEditorFont);
+    command(m_menu.onlineHelp, &TAppForm::openOnlineHelp);
+    command(m_menu.language, &TAppForm::openLanguageChooser);
+    command(m_menu.saveTxt, &TAppForm::saveAsTxt);
+}
+
+void TAppForm::showEditorMenu()
+{
+    // "Speak" belongs to Classic tabs, which have the Speak button.
+    const FrameBase *frame = m_workspace->currentFrame();
+    const bool classic = frame && frame->findChild<QWidget *>(QStringLiteral("BitBtn2"));
+    m_menu.contextSpeak->setVisible(classic);
+    m_menu.contextSpeakSeparator->setVisible(classic);
+}
+
+void TAppForm::toggleWordWrap()
+{
+    // The click has already moved the check mark: it is the new state.
+    const bool on = m_menu.wordWrap->isChecked();
+    m_ctx.settings.writeString(QStringLiteral("WordWrap"), on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    for (FrameBase *frame : m_workspace->frames())
+        frame->memo()->applyWordWrap(on);
+}
+
+QColor TAppForm::editorTextColor() const
+{
+    return EditorFont::toColor(m_editorColor);
+}
+
+void TAppForm::applyEditorFont(MemoEditor *memo) const
+{
+    memo->setFont(m_editorFont);
+    QPalette p = memo->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::Text, editorTextColor());
+    memo->setPalette(p);
+}
+
+void TAppForm::ButunMemolaraFontUygula()
+{
+    // Changing the font leaves the text as it is, so no change event reaches the counters.
+    for (FrameBase *frame : m_workspace->frames())
+        applyEditorFont(frame->memo());
+}
+
+void TAppForm::FontKaydet()
+{
+    EditorFontSpec spec;
+    spec.family = m_editorFont.family();
+    spec.pointSize = m_editorFont.pointSize() > 0 ? m_editorFont.pointSize() : 10;
+    spec.color = m_editorColor;
+    spec.bold = m_editorFont.bold();
+    spec.italic = m_editorFont.italic();
+    spec.underline = m_editorFont.underline();
+    EditorFontSettings::save(m_ctx.settings, spec);
+}
+
+void TAppForm::FontHatirla()
+{
+    EditorFontSpec current;
+    current.family = m_editorFont.family();
+    const EditorFontSpec spec = EditorFontSettings::restore(m_ctx.settings, current);
+    m_editorFont = EditorFont::toFont(spec);
+    m_editorColor = spec.color;
+}
+
+void TAppForm::restoreEditorFont()
+{
+    FontHatirla();
+    ButunMemolaraFontUygula();
+}
+
+void TAppForm::chooseEditorFont()
+{
+    const auto chosen = m_ctx.dialogs.chooseFont(this, m_editorFont, editorTextColor());
+    if (!chosen)
+        return;
+    m_editorColor = EditorFont::fromChoice(chosen->first, chosen->second, m_editorColor).color;
+    m_editorFont = chosen->first;
+    ButunMemolaraFontUygula();
+    FontKaydet();
+}
+
+void TAppForm::openOnlineHelp()
+{
+    const QString product = AppIdentity::productName().toLower().replace(u' ', u'-');
+    m_ctx.shell.openUrl(QUrl(MakerAddresses::helpBase() + product + u'/'));
+}
+
+void TAppForm::openLanguageChooser()
+{
+    TTranslateForm chooser(m_ctx, this);
+    chooser.exec();
+}
+
+void TAppForm::saveAsTxt()
+{
+    DialogService::FileRequest request;
+    request.defaultSuffix = QStringLiteral("txt");
+    // The dialog reads the pattern from the filter text; a translation without it still filters.
+    QString filter = m_ctx.catalogue.translate("Text File (*.txt)");
+    if (!filter.contains(QLatin1String("(*.txt)")))
+        filter += QLatin1String(" (*.txt)");
+    request.filters = QStringList{filter};
+    const QString path = m_ctx.dialogs.saveFileName(this, request);
+    if (path.isEmpty())
+        return;
+    const FrameBase *frame = m_workspace->currentFrame();
+    TextFileWriter::writeUtf8(path, frame ? TextFileWriter::paragraphsWithCrLf(*frame->memo()->document())
+                                          : QString());
+}

@@ -1,0 +1,26 @@
+#include "app/ui/TextFileWriter.h"
+
+#include "app/core/AtomicFile.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace TextFileWriter {
+
+QString paragraphsWithCrLf(const QTextDocument &document)
+{
+    QString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            text += QLatin1String("\r\n");
+        text += block.text();
+    }
+    return text;
+}
+
+void writeUtf8(const QString &path, const QString &text)
+{
+    AtomicFile::write(path, text.toUtf8());
+}
+
+} // namespace TextFileWriter

@@ -1,0 +1,55 @@
+#include "platform/speech/EspeakSynthesizer.h"
+
+namespace {
+// The handler of the synthesize() call in progress; espeak calls back on the same thread.
+thread_local const EspeakSynthesizer::ChunkHandler *t_handler = nullptr;
+thread_local bool t_aborted = false;
+constexpr int kCallbackBufferMs = 100;
+} // namespace
+
+EspeakSynthesizer::EspeakSynthesizer()
+{
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kCallbackBufferMs, nullptr,
+                                       espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
+    m_sampleRate = rate > 0 ? rate : 0;
+    if (isReady())
+        espeak_SetSynthCallback(&EspeakSynthesizer::onSynth);
+}
+
+int EspeakSynthesizer::onSynth(short *wav, int count, espeak_EVENT *events)
+{
+    if (!t_handler || t_aborted)
+        return 1;
+    // The final call (wav == nullptr) still carries the last events.
+    static const espeak_EVENT kNoEvents{};
+    const bool keepGoing =
+        (*t_handler)(reinterpret_cast<const int16_t *>(wav), wav ? count : 0, events ? events : &kNoEvents);
+    if (!keepGoing)
+        t_aborted = true;
+    return keepGoing ? 0 : 1;
+}
+
+bool EspeakSynthesizer::selectVoice(const QString &voiceId)
+{
+    if (voiceId == m_voiceId)
+        return true;
+    const QByteArray id = voiceId.toUtf8();
+    if (espeak_SetVoiceByFile(id.constData()) != EE_OK && espeak_SetVoiceByName(id.constData()) != EE_OK)
+        return false;
+    m_voiceId = voiceId;
+    return true;
+}
+
+bool EspeakSynthesizer::synthesize(const QByteArray &ssml, const QString &voiceId,
+                                   const ChunkHandler &handler)
+{
+    if (!isReady() || !selectVoice(voiceId))
+        return false;
+    t_handler = &handler;
+    t_aborted = false;
+    const espeak_ERROR result =
+        espeak_Synth(ssml.constData(), std::size_t(ssml.size()) + 1, 0, POS_CHARACTER, 0,
+                     espeakCHARS_UTF8 | espeakSSML | espeakENDPAUSE, nullptr, nullptr);
+    t_handler = nullptr;
+    return result == EE_OK && !t_aborted;
+}

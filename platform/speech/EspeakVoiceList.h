@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// One espeak-ng voice as the engine offers it.
+struct EspeakVoiceInfo
+{
+    QString identifier;  // the voice file, e.g. "gmw/en-US": selects the voice
+    QString language;    // its first language, e.g. "en-us"
+    QString description; // what the user sees, e.g. "English (America)"
+};
+
+// The installed voices in espeak_ListVoices order, with readable, unique descriptions.
+// Calls into libespeak-ng: on the engine's worker thread only.
+std::vector<EspeakVoiceInfo> listEspeakVoices();
+
+// "English_(Great_Britain)" -> "English (Great Britain)"; an empty name falls back to
+// the identifier's last part. Pure: any thread.
+QString readableVoiceName(const QString &rawName, const QString &identifier);
+
+// Where two descriptions would read the same (letter case ignored), each of them gets
+// its language and, if that is not enough, its identifier in brackets. Pure: any thread.
+void makeDescriptionsUnique(std::vector<EspeakVoiceInfo> &voices);

@@ -1,0 +1,77 @@
+#include "platform/speech/PieceSynthesis.h"
+
+#include "platform/speech/EspeakSynthesizer.h"
+#include "platform/speech/SapiMarkup.h"
+#include "platform/speech/SentenceExtent.h"
+#include "platform/speech/VisemeMap.h"
+
+namespace {
+
+// espeak reads some symbols as several words and may place the later ones on the
+// blank after the symbol: nothing there to show as a word.
+bool isBlank(const QString &text, int start, int length)
+{
+    for (int i = start; i < start + length && i < text.size(); ++i) {
+        if (!text.at(i).isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SynthesizedPiece PieceSynthesis::synthesize(EspeakSynthesizer &synth, const EspeakPiece &piece,
+                                            const std::atomic<bool> &cancelled)
+{
+    SynthesizedPiece out;
+    const auto handler = [&](const int16_t *samples, int count, const espeak_EVENT *events) {
+        for (const espeak_EVENT *e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+            if (e->type == espeakEVENT_WORD)
+                addWord(out, piece, e->sample, e->text_position, e->length);
+            else if (e->type == espeakEVENT_SENTENCE)
+                addSentence(out, piece, e->sample, e->text_position);
+            else if (e->type == espeakEVENT_PHONEME)
+                addViseme(out, e->sample, e->id.string);
+        }
+        out.samples.insert(out.samples.end(), samples, samples + count);
+        return !cancelled.load(std::memory_order_relaxed);
+    };
+    if (!synth.synthesize(piece.ssml, m_text.voiceId, handler) && !cancelled)
+        out.failed = true;
+    return out;
+}
+
+void PieceSynthesis::addWord(SynthesizedPiece &out, const EspeakPiece &piece, int sample, int position,
+                             int length)
+{
+    if (length <= 0) // espeak reports empty words at clause ends
+        return;
+    const int source = piece.sourceIndex(position);
+    const int sourceLength = piece.sourceLength(position, length);
+    if (source < 0 || sourceLength <= 0 || isBlank(m_text.text, source, sourceLength))
+        return;
+    out.events.push_back({SpeechEvent::Kind::Word, sample, source, sourceLength, 0});
+}
+
+void PieceSynthesis::addSentence(SynthesizedPiece &out, const EspeakPiece &piece, int sample, int position)
+{
+    const int source = piece.sourceIndex(position);
+    if (source < 0 || source < m_sentenceEnd)
+        return;
+    const int length = sentenceLength(m_text.text, source, m_text.isXml);
+    if (length <= 0)
+        return;
+    m_sentenceEnd = source + length;
+    out.events.push_back({SpeechEvent::Kind::Sentence, sample, source, length, 0});
+}
+
+void PieceSynthesis::addViseme(SynthesizedPiece &out, int sample, const char *mnemonic)
+{
+    const int viseme = sapiVisemeForPhoneme(mnemonic, sizeof(espeak_EVENT::id.string));
+    if (viseme < 0 || viseme > 21)
+        return;
+    if (viseme == m_lastViseme)
+        return; // the mouth keeps its shape
+    m_lastViseme = viseme;
+    out.events.push_back({SpeechEvent::Kind::Viseme, sample, 0, 0, viseme});
+}

@@ -1,0 +1,233 @@
+#include "platform/speech/SpVoice.h"
+
+#include "platform/speech/EspeakEngine.h"
+#include "platform/speech/FileRendering.h"
+#include "platform/speech/LiveUtterance.h"
+#include "platform/speech/SpFileStream.h"
+#include "platform/speech/SpeechError.h"
+
+#include <QEventLoop>
+
+namespace {
+
+// A stream that is no longer wanted may still be on the call stack (we can be inside
+// one of its signals): silence it now, delete it later.
+void retire(std::unique_ptr<SpeechStream> stream, QObject *listener)
+{
+    if (!stream)
+        return;
+    QObject::disconnect(stream.get(), nullptr, listener, nullptr);
+    stream->cancel();
+    stream.release()->deleteLater();
+}
+
+// A new voice speaks English when the engine has it, like a fresh install would.
+SpObjectToken defaultVoice(const EspeakEngine &engine)
+{
+    const auto &voices = engine.voices();
+    if (voices.empty())
+        return {};
+    auto it = std::find_if(voices.begin(), voices.end(),
+                           [](const EspeakVoiceInfo &v) { return v.language == QLatin1String("en-gb"); });
+    const EspeakVoiceInfo &v = it != voices.end() ? *it : voices.front();
+    return SpObjectToken(v.identifier, v.description);
+}
+
+} // namespace
+
+SpVoice::SpVoice(EspeakEngine &engine, QObject *parent)
+    : QObject(parent), m_engine(engine), m_voice(defaultVoice(engine))
+{
+}
+
+SpVoice::~SpVoice()
+{
+    // The streams go with us, not later: no event loop may run after this (program exit).
+    if (m_current) {
+        disconnect(m_current.get(), nullptr, this, nullptr);
+        m_current->cancel();
+    }
+    for (auto &queued : m_queue)
+        disconnect(queued.second.get(), nullptr, this, nullptr);
+}
+
+SpObjectTokens SpVoice::GetVoices(const QString &, const QString &) const
+{
+    QList<SpObjectToken> tokens;
+    for (const EspeakVoiceInfo &v : m_engine.voices())
+        tokens.append(SpObjectToken(v.identifier, v.description));
+    return SpObjectTokens(std::move(tokens));
+}
+
+void SpVoice::setVoice(const SpObjectToken &token)
+{
+    if (!token.isValid())
+        throw SpeechError("No text-to-speech voice was chosen, or none is installed.");
+    const auto &voices = m_engine.voices();
+    const bool known = std::any_of(voices.begin(), voices.end(),
+                                   [&](const EspeakVoiceInfo &v) { return v.identifier == token.Id(); });
+    if (!known)
+        throw SpeechError(QStringLiteral("The voice \"%1\" is not installed.").arg(token.Id()).toStdString());
+    m_voice = token;
+}
+
+int SpVoice::Speak(const QString &text, int flags)
+{
+    if (!m_engine.isReady())
+        throw SpeechError("The speech engine could not be started.");
+    if (!m_voice.isValid())
+        throw SpeechError("No text-to-speech voice is installed.");
+    if (m_output && !m_output->isOpen())
+        throw SpeechError("The audio file to speak into is not open.");
+
+    if (flags & SVSFPurgeBeforeSpeak) {
+        dropCurrent();
+        while (!m_queue.empty()) {
+            endUtterance(m_queue.front().first, {});
+            retire(std::move(m_queue.front().second), this);
+            m_queue.pop_front();
+        }
+    }
+    const int number = ++m_lastNumber;
+    m_queue.emplace_back(number, makeStream(text, flags));
+    startNext();
+    if (!(flags & SVSFlagsAsync))
+        waitFor(number);
+    return number;
+}
+
+std::unique_ptr<SpeechStream> SpVoice::makeStream(const QString &text, int flags)
+{
+    UtteranceText utterance{text, (flags & SVSFIsXML) != 0, m_voice.Id()};
+    std::unique_ptr<SpeechStream> stream;
+    if (m_output)
+        stream = std::make_unique<FileRendering>(m_engine, std::move(utterance), *m_output);
+    else
+        stream = std::make_unique<LiveUtterance>(m_engine, std::move(utterance));
+    const SpeechStream *s = stream.get();
+    connect(s, &SpeechStream::progress, this, [this, s](const SpeechEvent &e) { onProgress(s, e); });
+    connect(s, &SpeechStream::finished, this, [this, s] { onEnded(s, {}); });
+    connect(s, &SpeechStream::failed, this, [this, s](const QString &error) { onEnded(s, error); });
+    return stream;
+}
+
+void SpVoice::startNext()
+{
+    // start() may fail at once and end the stream (no audio device): then take the next.
+    while (!m_current && !m_queue.empty()) {
+        m_currentNumber = m_queue.front().first;
+        m_current = std::move(m_queue.front().second);
+        m_queue.pop_front();
+        m_current->start(m_paused);
+    }
+}
+
+void SpVoice::dropCurrent()
+{
+    if (!m_current)
+        return;
+    retire(std::move(m_current), this);
+    endUtterance(m_currentNumber, {});
+}
+
+void SpVoice::endUtterance(int number, const QString &error)
+{
+    m_lastEnded = std::max(m_lastEnded, number);
+    if (!error.isEmpty()) {
+        m_errors.insert(number, error);
+        deliverLater([this, error] { Q_EMIT audioOutputFailed(error); });
+    }
+    deliverLater([this] {
+        if (m_interests & SVEEndInputStream)
+            Q_EMIT EndStream();
+    });
+}
+
+void SpVoice::onProgress(const SpeechStream *stream, const SpeechEvent &event)
+{
+    flushNotices(); // ends of earlier utterances go first
+    if (stream != m_current.get())
+        return; // a receiver of those notices cut this utterance off
+    switch (event.kind) {
+    case SpeechEvent::Kind::Word:
+        if (m_interests & SVEWordBoundary)
+            Q_EMIT Word(event.position, event.length);
+        break;
+    case SpeechEvent::Kind::Sentence:
+        if (m_interests & SVESentenceBoundary)
+            Q_EMIT Sentence(event.position, event.length);
+        break;
+    case SpeechEvent::Kind::Viseme:
+        if (m_interests & SVEViseme)
+            Q_EMIT Viseme(event.viseme);
+        break;
+    }
+}
+
+void SpVoice::onEnded(const SpeechStream *stream, const QString &error)
+{
+    if (stream != m_current.get())
+        return;
+    retire(std::move(m_current), this);
+    endUtterance(m_currentNumber, error);
+    startNext();
+}
+
+void SpVoice::Pause()
+{
+    m_paused = true;
+    if (m_current)
+        m_current->pause();
+}
+
+void SpVoice::Resume()
+{
+    m_paused = false;
+    if (m_current)
+        m_current->resume();
+}
+
+void SpVoice::Skip(const QString &type, int numItems)
+{
+    if (type.compare(QLatin1String("Sentence"), Qt::CaseInsensitive) != 0)
+        throw SpeechError(
+            QStringLiteral("Speech can be skipped by sentence only, not by \"%1\".").arg(type).toStdString());
+    if (numItems <= 0)
+        return;
+    dropCurrent();
+    startNext();
+}
+
+void SpVoice::waitFor(int number)
+{
+    QEventLoop loop;
+    while (m_lastEnded < number)
+        loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    const QString error = m_errors.take(number);
+    if (!error.isEmpty())
+        throw SpeechError(error.toStdString());
+}
+
+void SpVoice::deliverLater(std::function<void()> notice)
+{
+    m_notices.push_back(std::move(notice));
+    if (m_flushPosted)
+        return;
+    m_flushPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushPosted = false;
+            flushNotices();
+        },
+        Qt::QueuedConnection);
+}
+
+void SpVoice::flushNotices()
+{
+    while (!m_notices.empty()) {
+        const std::function<void()> notice = std::move(m_notices.front());
+        m_notices.pop_front();
+        notice();
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/speech/SpeechConstants.h"
+#include "platform/speech/SpeechStream.h"
+#include "platform/speech/VoiceToken.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class EspeakEngine;
+class SpFileStream;
+
+// A voice with the operations of SAPI's SpVoice, on top of the shared EspeakEngine.
+// Lives on the UI thread; every function is called on the UI thread only, and every
+// signal is delivered there. Functions that fail throw SpeechError (message for the user).
+//
+// Utterances: each accepted Speak() is one utterance and gets exactly one EndStream():
+// after its last word when it plays to the end, or soon after it is cut off (Skip, a
+// purging Speak), dropped from the queue by a purge, or fails (no audio device: then
+// audioOutputFailed() comes first). An EndStream of a cut-off utterance always arrives
+// before any event of the utterance that follows it.
+class SpVoice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SpVoice(EspeakEngine &engine, QObject *parent = nullptr);
+    ~SpVoice() override;
+
+    // The installed voices, in the same order at every call of a run. The attribute
+    // filters are accepted for the caller's sake; only empty ones are supported.
+    SpObjectTokens GetVoices(const QString &requiredAttributes = {},
+                             const QString &optionalAttributes = {}) const;
+    // Later speech uses this voice. Throws SpeechError for a token that is not an
+    // installed voice (e.g. a default-constructed one when no voice is installed).
+    void setVoice(const SpObjectToken &token);
+    SpObjectToken voice() const { return m_voice; }
+
+    // Which of Word (SVEWordBoundary), Sentence (SVESentenceBoundary), Viseme (SVEViseme)
+    // and EndStream (SVEEndInputStream) are sent; SVEAllEvents sends all. None by default.
+    void setEventInterests(int interests) { m_interests = interests; }
+    int eventInterests() const { return m_interests; }
+
+    // Speaks `text` (SAPI markup when flags has SVSFIsXML). SVSFlagsAsync returns at once;
+    // without it the call returns when the audio is complete and throws SpeechError if it
+    // could not be produced; while it waits, timers and queued calls keep running (so other
+    // voices go on speaking), user input does not.
+    // SVSFPurgeBeforeSpeak cuts off what is being said and drops what is queued.
+    // Returns the utterance's number (1, 2, ...).
+    int Speak(const QString &text, int flags = SVSFDefault);
+
+    // Audio output and events stop where they are / continue from there. A voice paused
+    // while idle starts later utterances paused. Do not Speak synchronously while paused.
+    void Pause();
+    void Resume();
+    bool isPaused() const { return m_paused; }
+    // Ends the current utterance at once (any positive count; "Sentence" is the only
+    // unit); queued utterances go on.
+    void Skip(const QString &type, int numItems);
+
+    // Later Speak calls write into this open stream instead of the sound card; nullptr
+    // goes back to the sound card. The stream must outlive the utterances written to it.
+    void setAudioOutputStream(SpFileStream *stream) { m_output = stream; }
+    SpFileStream *audioOutputStream() const { return m_output; }
+
+    bool isSpeaking() const { return m_current != nullptr; }
+
+Q_SIGNALS:
+    void Word(int characterPosition, int length);
+    void Sentence(int characterPosition, int length);
+    void Viseme(int currentVisemeId);
+    void EndStream();
+    // Speech could not reach the sound card (e.g. no audio device); the message is for
+    // the user. The program goes on working: rendering to files is unaffected.
+    void audioOutputFailed(const QString &message);
+
+private:
+    std::unique_ptr<SpeechStream> makeStream(const QString &text, int flags);
+    void startNext();
+    void dropCurrent();
+    void endUtterance(int number, const QString &error);
+    void onProgress(const SpeechStream *stream, const SpeechEvent &event);
+    void onEnded(const SpeechStream *stream, const QString &error);
+    void waitFor(int number);
+    void deliverLater(std::function<void()> notice);
+    void flushNotices();
+
+    EspeakEngine &m_engine;
+    SpObjectToken m_voice;
+    int m_interests = 0;
+    bool m_paused = false;
+    SpFileStream *m_output = nullptr;
+
+    std::unique_ptr<SpeechStream> m_current;
+    int m_currentNumber = 0;
+    std::deque<std::pair<int, std::unique_ptr<SpeechStream>>> m_queue;
+    int m_lastNumber = 0;
+    int m_lastEnded = 0;          // utterances end in the order they were queued
+    QHash<int, QString> m_errors; // of failed utterances a synchronous Speak waits for
+
+    // Ends of cut-off utterances and errors, sent in order ahead of any later event.
+    std::deque<std::function<void()>> m_notices;
+    bool m_flushPosted = false;
+};

@@ -1,0 +1,488 @@
+#include "platform/speech/EspeakEngine.h"
+#include "platform/speech/SpFileStream.h"
+#include "platform/speech/SpVoice.h"
+#include "platform/speech/SpeechError.h"
+#include "support/voice_EventLog.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using Entry = VoiceEventLog::Entry;
+
+namespace {
+
+constexpr int kSpeakFlags = SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML; // 11, as the editor speaks
+constexpr int kLong = 60000; // generous: the machine may be busy
+
+// The markup the editor wraps around its text (sound level 20, pitch 0), at a brisk
+// rate so tests do not wait long.
+QString wrapped(const QString &text, const QString &rate = QStringLiteral("+8"))
+{
+    return QStringLiteral("<VOLUME LEVEL=\"+100\"><RATE SPEED=\"%1\"><PITCH MIDDLE=\"0\">").arg(rate) + text +
+           QStringLiteral("</PITCH></RATE></VOLUME>");
+}
+
+QString longText()
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("This sentence keeps the voice busy for a while, number %1. ").arg(i);
+    return wrapped(text, QStringLiteral("0"));
+}
+
+// An index that splits a surrogate pair or lies inside a tag is not a word position.
+bool isInsideTagOrPair(const QString &s, int pos)
+{
+    if (pos > 0 && s.at(pos).isLowSurrogate())
+        return true;
+    const int open = s.lastIndexOf(QLatin1Char('<'), pos);
+    return open >= 0 && s.indexOf(QLatin1Char('>'), open) >= pos && s.at(pos) != QLatin1Char('<');
+}
+
+} // namespace
+
+class TestSpVoice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void voicesAreListedInStableOrder();
+    void invalidVoicesAreRefused();
+    void wordPositionsPointIntoTheSpokenString_data();
+    void wordPositionsPointIntoTheSpokenString();
+    void sentencesCoverTheirText_data();
+    void sentencesCoverTheirText();
+    void visemesFollowTheMouth();
+    void pauseHoldsSoundAndEvents();
+    void pausedVoiceStartsNewSpeechPaused();
+    void newSpeakCutsOffTheOldOne();
+    void skipEndsTheUtteranceOnce();
+    void queuedUtterancesFollowEachOther();
+    void emptyTextEndsAtOnce();
+    void synchronousSpeakReturnsWhenHeard();
+    void renderingToFileWhileSpeaking();
+    void renderingNeedsAnOpenStream();
+    void noAudioDevice();
+    void noAudioDeviceChild();
+
+private:
+    std::unique_ptr<SpVoice> makeVoice(int interests = SVEAllEvents)
+    {
+        auto voice = std::make_unique<SpVoice>(*m_engine);
+        voice->setEventInterests(interests);
+        return voice;
+    }
+
+    std::unique_ptr<EspeakEngine> m_engine;
+};
+
+void TestSpVoice::initTestCase()
+{
+    m_engine = std::make_unique<EspeakEngine>();
+    QVERIFY(m_engine->isReady());
+    QCOMPARE(m_engine->sampleRate(), 22050);
+}
+
+void TestSpVoice::voicesAreListedInStableOrder()
+{
+    auto voice = makeVoice();
+    const SpObjectTokens first = voice->GetVoices(QString(), QString());
+    QVERIFY(first.Count() > 10);
+    SpVoice other(*m_engine);
+    QCOMPARE(other.GetVoices().tokens(), first.tokens());
+
+    QSet<QString> descriptions;
+    for (const SpObjectToken &token : first.tokens()) {
+        const QString d = token.GetDescription(0);
+        QVERIFY2(!d.isEmpty() && !d.contains(QLatin1Char('_')) && d == d.simplified(), qPrintable(d));
+        descriptions.insert(d.toCaseFolded());
+    }
+    QCOMPARE(descriptions.size(), first.Count());
+    QVERIFY(descriptions.contains(QStringLiteral("english (great britain)")));
+}
+
+void TestSpVoice::invalidVoicesAreRefused()
+{
+    auto voice = makeVoice();
+    const SpObjectTokens tokens = voice->GetVoices();
+    QVERIFY_THROWS_EXCEPTION(SpeechError, tokens.Item(-1));
+    QVERIFY_THROWS_EXCEPTION(SpeechError, tokens.Item(tokens.Count()));
+    QVERIFY_THROWS_EXCEPTION(SpeechError, voice->setVoice(SpObjectToken()));
+    QVERIFY_THROWS_EXCEPTION(SpeechError, voice->setVoice(SpObjectToken("xx/none", "Nobody")));
+    QVERIFY_THROWS_EXCEPTION(SpeechError, voice->Skip(QStringLiteral("Word"), 1));
+    try {
+        tokens.Item(-1);
+    } catch (const SpeechError &e) {
+        QVERIFY(QString::fromUtf8(e.what()).contains(QLatin1String("-1")));
+    }
+    const SpObjectToken last = tokens.Item(tokens.Count() - 1);
+    voice->setVoice(last);
+    QCOMPARE(voice->voice(), last);
+}
+
+void TestSpVoice::wordPositionsPointIntoTheSpokenString_data()
+{
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::newRow("editor markup") << wrapped(QStringLiteral("Hello brave new world")) << kSpeakFlags
+                                   << QStringList{"Hello", "brave", "new", "world"};
+    QTest::newRow("emphasis around") << (QStringLiteral("<EMPH>") +
+                                         wrapped(QStringLiteral("Good morning all")) +
+                                         QStringLiteral("</EMPH>"))
+                                     << kSpeakFlags << QStringList{"Good", "morning", "all"};
+    QTest::newRow("spelling inside emphasis")
+        << (QStringLiteral("<EMPH><SPELL>") + wrapped(QStringLiteral("Hi yo")) +
+            QStringLiteral("</SPELL></EMPH>"))
+        << kSpeakFlags << QStringList{"Hi", "yo"};
+    QTest::newRow("nested tags in the text")
+        << wrapped(
+               QStringLiteral("one <rate speed=\"-2\">two <pitch middle=\"+5\">three</pitch></rate> four"))
+        << kSpeakFlags << QStringList{"one", "two", "three", "four"};
+    QTest::newRow("outside the BMP") << wrapped(QStringLiteral("Clef \U0001D11E and \U0001F600 then home"))
+                                     << kSpeakFlags << QStringList{"Clef", "and", "then", "home"};
+    QTest::newRow("silence in the middle")
+        << wrapped(QStringLiteral("Before the pause <SILENCE MSEC=\"700\"/> after it")) << kSpeakFlags
+        << QStringList{"Before", "the", "pause", "after", "it"};
+    QTest::newRow("plain text keeps angle brackets")
+        << QStringLiteral("alpha <beta> gamma") << int(SVSFlagsAsync | SVSFPurgeBeforeSpeak)
+        << QStringList{"alpha", "beta", "gamma"};
+}
+
+void TestSpVoice::wordPositionsPointIntoTheSpokenString()
+{
+    QFETCH(QString, spoken);
+    QFETCH(int, flags);
+    QFETCH(QStringList, words);
+
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(spoken, flags);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QCOMPARE(log.count(Entry::Error), 0);
+    QCOMPARE(log.entries.last().kind, Entry::End);
+
+    int previous = -1;
+    for (const Entry &w : log.of(Entry::Word)) {
+        QVERIFY2(w.a > previous && w.b > 0 && w.a + w.b <= spoken.size(), qPrintable(QString::number(w.a)));
+        QVERIFY2(!(flags & SVSFIsXML) || !isInsideTagOrPair(spoken, w.a), qPrintable(spoken.mid(w.a, w.b)));
+        previous = w.a;
+    }
+    // Every expected word is reported, in order, at its own place; extra words (names of
+    // symbols) may come between them.
+    QStringList reported = log.texts(spoken);
+    for (const QString &t : reported)
+        QVERIFY2(!t.trimmed().isEmpty(), "a blank was reported as a word");
+    reported.removeIf([&](const QString &t) { return !words.contains(t); });
+    QCOMPARE(reported, words);
+}
+
+void TestSpVoice::sentencesCoverTheirText_data()
+{
+    QTest::addColumn<QStringList>("sentences");
+    QTest::newRow("short") << QStringList{"First one is here.", "Then the second!", "And a third, at last"};
+    // Long enough to be synthesized in several pieces, cut at commas inside sentences.
+    QTest::newRow("cut into pieces") << QStringList{
+        "This first sentence is long, with commas, clauses, and more clauses, so that it is cut, somewhere "
+        "in its middle, into pieces.",
+        "The second one, too, goes on, and on, and on, until the engine has to cut it, at least once, before "
+        "its end.",
+        "Short."};
+}
+
+void TestSpVoice::sentencesCoverTheirText()
+{
+    QFETCH(QStringList, sentences);
+    const QString spoken = wrapped(sentences.join(QLatin1Char(' ')), QStringLiteral("+10"));
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(spoken, kSpeakFlags);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QCOMPARE(log.texts(spoken, Entry::Sentence), sentences);
+    // Each sentence is announced before its first word.
+    const auto &all = log.entries;
+    const auto firstWord =
+        std::find_if(all.begin(), all.end(), [](const Entry &e) { return e.kind == Entry::Word; });
+    const auto firstSentence =
+        std::find_if(all.begin(), all.end(), [](const Entry &e) { return e.kind == Entry::Sentence; });
+    QVERIFY(firstSentence < firstWord);
+}
+
+void TestSpVoice::visemesFollowTheMouth()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(wrapped(QStringLiteral("Pop fish")), kSpeakFlags);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QList<int> visemes;
+    for (const Entry &e : log.of(Entry::Viseme)) {
+        QVERIFY(e.a >= 0 && e.a <= 21);
+        visemes.append(e.a);
+    }
+    // p (21) opens "Pop", f (18) then sh (16) come in "fish", and the mouth closes at the end.
+    const qsizetype p = visemes.indexOf(21);
+    const qsizetype f = visemes.indexOf(18, p);
+    const qsizetype sh = visemes.indexOf(16, f);
+    QVERIFY2(p >= 0 && f > p && sh > f, qPrintable(QString::number(visemes.size())));
+    QCOMPARE(visemes.last(), 0);
+    for (qsizetype i = 1; i < visemes.size(); ++i)
+        QVERIFY(visemes[i] != visemes[i - 1]); // one event per change of shape
+}
+
+void TestSpVoice::pauseHoldsSoundAndEvents()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(longText(), kSpeakFlags);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Word) >= 2, kLong);
+    voice->Pause();
+    const int atPause = int(log.entries.size());
+    QTest::qWait(1500);
+    QCOMPARE(log.entries.size(), atPause);
+    voice->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Word) >= 6, kLong);
+    QCOMPARE(log.count(Entry::End), 0);
+    // Words resume where they stopped: nothing is repeated or skipped backwards.
+    const QList<Entry> words = log.of(Entry::Word);
+    for (qsizetype i = 1; i < words.size(); ++i)
+        QVERIFY(words[i].a > words[i - 1].a);
+    voice->Skip(QStringLiteral("Sentence"), 2147483647);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+}
+
+void TestSpVoice::pausedVoiceStartsNewSpeechPaused()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Pause();
+    voice->Speak(wrapped(QStringLiteral("Waiting words")), kSpeakFlags);
+    QTest::qWait(1500);
+    QCOMPARE(log.entries.size(), 0);
+    voice->Resume();
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QCOMPARE(log.count(Entry::Word), 2);
+}
+
+void TestSpVoice::newSpeakCutsOffTheOldOne()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    const QString first = longText();
+    voice->Speak(first, kSpeakFlags);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Word) >= 1, kLong);
+    // What the editor does on Speak: resume, skip, then speak with purge.
+    voice->Resume();
+    voice->Skip(QStringLiteral("Sentence"), 2147483647);
+    const qsizetype cut = log.entries.size();
+    const QString second = wrapped(QStringLiteral("Short and new"));
+    voice->Speak(second, kSpeakFlags);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 2, kLong);
+    QTest::qWait(500);
+    QCOMPARE(log.count(Entry::End), 2);
+
+    // After the cut: first the old utterance's end, then only the new one's events, then its end.
+    const QList<Entry> after = log.entries.mid(cut);
+    QCOMPARE(after.first().kind, Entry::End);
+    QCOMPARE(after.last().kind, Entry::End);
+    QStringList words;
+    for (const Entry &e : after.mid(1, after.size() - 2)) {
+        QVERIFY(e.kind != Entry::End);
+        if (e.kind == Entry::Word)
+            words.append(second.mid(e.a, e.b));
+    }
+    QCOMPARE(words, (QStringList{"Short", "and", "new"}));
+}
+
+void TestSpVoice::skipEndsTheUtteranceOnce()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(longText(), kSpeakFlags);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Word) >= 1, kLong);
+    voice->Skip(QStringLiteral("Sentence"), 2147483647);
+    QVERIFY(!voice->isSpeaking());
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    const qsizetype atEnd = log.entries.size();
+    QTest::qWait(1000);
+    QCOMPARE(log.entries.size(), atEnd);
+    voice->Skip(QStringLiteral("Sentence"), 2147483647); // nothing to skip: no second end
+    QTest::qWait(200);
+    QCOMPARE(log.count(Entry::End), 1);
+}
+
+void TestSpVoice::queuedUtterancesFollowEachOther()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    const QString a = wrapped(QStringLiteral("Apple"));
+    const QString b = wrapped(QStringLiteral("Banana"));
+    voice->Speak(a, SVSFlagsAsync | SVSFIsXML);
+    voice->Speak(b, SVSFlagsAsync | SVSFIsXML);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 2, kLong);
+    QStringList sequence;
+    for (const Entry &e : log.entries) {
+        if (e.kind == Entry::Word)
+            sequence.append(a.mid(e.a, e.b) == QLatin1String("Apple") ? "Apple" : b.mid(e.a, e.b));
+        else if (e.kind == Entry::End)
+            sequence.append("|");
+    }
+    QCOMPARE(sequence, (QStringList{"Apple", "|", "Banana", "|"}));
+}
+
+void TestSpVoice::emptyTextEndsAtOnce()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(QString(), kSpeakFlags);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QCOMPARE(log.entries.size(), 1);
+}
+
+void TestSpVoice::synchronousSpeakReturnsWhenHeard()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(wrapped(QStringLiteral("Wait for me")), SVSFIsXML);
+    QVERIFY(!voice->isSpeaking());
+    QCOMPARE(log.count(Entry::Word), 3);
+}
+
+namespace {
+
+struct WavHeader
+{
+    int rate = 0, channels = 0, bits = 0;
+    qint64 dataBytes = -1;
+};
+
+WavHeader readWav(const QString &path)
+{
+    QFile f(path);
+    WavHeader h;
+    if (!f.open(QIODevice::ReadOnly))
+        return h;
+    QDataStream in(&f);
+    in.setByteOrder(QDataStream::LittleEndian);
+    char tag[4];
+    quint32 size = 0;
+    if (in.readRawData(tag, 4) != 4 || QByteArray(tag, 4) != "RIFF" ||
+        (in >> size, in.readRawData(tag, 4)) != 4 || QByteArray(tag, 4) != "WAVE")
+        return h;
+    while (in.readRawData(tag, 4) == 4) {
+        in >> size;
+        const qint64 next = f.pos() + size + (size & 1);
+        if (QByteArray(tag, 4) == "fmt ") {
+            quint16 format = 0, channels = 0, align = 0, bits = 0;
+            quint32 rate = 0, byteRate = 0;
+            in >> format >> channels >> rate >> byteRate >> align >> bits;
+            h.channels = channels;
+            h.rate = int(rate);
+            h.bits = bits;
+        } else if (QByteArray(tag, 4) == "data") {
+            h.dataBytes = std::min<qint64>(size, f.size() - f.pos());
+        }
+        if (!f.seek(next))
+            break;
+        in.resetStatus();
+    }
+    return h;
+}
+
+} // namespace
+
+void TestSpVoice::renderingToFileWhileSpeaking()
+{
+    auto live = makeVoice();
+    VoiceEventLog liveLog(*live);
+    live->Speak(longText(), kSpeakFlags);
+    QTRY_VERIFY_WITH_TIMEOUT(liveLog.count(Entry::Word) >= 1, kLong);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("Rendering goes on while the other voice talks. ");
+    SpFileStream stream;
+    stream.setFormatType(22); // 22 kHz 16-bit mono
+    stream.open(path, SSFMCreateForWrite);
+    auto renderer = makeVoice(0);
+    renderer->setAudioOutputStream(&stream);
+    const int wordsBefore = liveLog.count(Entry::Word);
+    renderer->Speak(wrapped(text, QStringLiteral("0")), SVSFIsXML);
+    stream.close();
+
+    const WavHeader h = readWav(path);
+    QCOMPARE(h.rate, 22050);
+    QCOMPARE(h.channels, 1);
+    QCOMPARE(h.bits, 16);
+    // 40 sentences of about two seconds each.
+    QVERIFY2(h.dataBytes > 22050 * 2 * 40, qPrintable(QString::number(h.dataBytes)));
+
+    // The live voice kept speaking all along and still does.
+    QCOMPARE(liveLog.count(Entry::End), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(liveLog.count(Entry::Word) > wordsBefore + 2, kLong);
+    live->Skip(QStringLiteral("Sentence"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(liveLog.count(Entry::End), 1, kLong);
+}
+
+void TestSpVoice::renderingNeedsAnOpenStream()
+{
+    SpFileStream stream;
+    auto voice = makeVoice();
+    voice->setAudioOutputStream(&stream);
+    QVERIFY_THROWS_EXCEPTION(SpeechError, voice->Speak(QStringLiteral("Nothing"), SVSFIsXML));
+}
+
+void TestSpVoice::noAudioDevice()
+{
+    // Runs the check below in a child process that cannot reach any sound server.
+    QTemporaryDir runtime;
+    QFile config(runtime.filePath(QStringLiteral("client.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("autospawn = no\n");
+    config.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TALVARO_NO_AUDIO_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               QStringLiteral("unix:") + runtime.filePath(QStringLiteral("none")));
+    env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), config.fileName());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("noAudioDeviceChild")});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestSpVoice::noAudioDeviceChild()"), output.constData());
+}
+
+void TestSpVoice::noAudioDeviceChild()
+{
+    if (qEnvironmentVariableIsEmpty("TALVARO_NO_AUDIO_CHILD"))
+        QSKIP("runs inside noAudioDevice()");
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(wrapped(QStringLiteral("Nobody hears this")), kSpeakFlags);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QCOMPARE(log.entries.size(), 2);
+    QCOMPARE(log.entries.first().kind, Entry::Error);
+    QCOMPARE(log.entries.first().message, QStringLiteral("No audio output device is available."));
+    QVERIFY_THROWS_EXCEPTION(SpeechError, voice->Speak(QStringLiteral("Still nobody"), SVSFIsXML));
+
+    // Files are still written.
+    QTemporaryDir dir;
+    SpFileStream stream;
+    stream.open(dir.filePath(QStringLiteral("quiet.wav")));
+    voice->setAudioOutputStream(&stream);
+    voice->Speak(QStringLiteral("Into the file"), SVSFDefault);
+    stream.close();
+    QVERIFY(readWav(dir.filePath(QStringLiteral("quiet.wav"))).dataBytes > 1000);
+}
+
+QTEST_GUILESS_MAIN(TestSpVoice)
+#include "tst_spvoice.moc"
