@@ -1,7 +1,10 @@
 #include "platform/speech/EspeakVoiceList.h"
 
 #include <QHash>
+#include <QLocale>
+#include <algorithm>
 #include <espeak-ng/speak_lib.h>
+#include <functional>
 
 namespace {
 
@@ -50,5 +53,34 @@ std::vector<EspeakVoiceInfo> listEspeakVoices()
             voices.push_back(std::move(info));
     }
     makeDescriptionsUnique(voices);
+    putUserLanguageFirst(voices, QLocale::system().name());
     return voices;
+}
+
+void putUserLanguageFirst(std::vector<EspeakVoiceInfo> &voices, const QString &localeName)
+{
+    const QString tag = localeName.section(QLatin1Char('.'), 0, 0)
+                            .section(QLatin1Char('@'), 0, 0)
+                            .toLower()
+                            .replace(QLatin1Char('_'), QLatin1Char('-'));
+    const QString primary = tag.section(QLatin1Char('-'), 0, 0);
+    if (primary.isEmpty() || primary == QLatin1String("c") || primary == QLatin1String("posix"))
+        return;
+    // Best first: the exact language, the language's main voice ("gmw/de"), any voice
+    // of the language without a region, then any voice of the language.
+    const std::function<bool(const EspeakVoiceInfo &)> rules[] = {
+        [&](const EspeakVoiceInfo &v) { return v.language == tag; },
+        [&](const EspeakVoiceInfo &v) {
+            return v.identifier.section(QLatin1Char('/'), -1).compare(primary, Qt::CaseInsensitive) == 0;
+        },
+        [&](const EspeakVoiceInfo &v) { return v.language == primary; },
+        [&](const EspeakVoiceInfo &v) { return v.language.startsWith(primary + QLatin1Char('-')); },
+    };
+    for (const auto &rule : rules) {
+        const auto found = std::find_if(voices.begin(), voices.end(), rule);
+        if (found != voices.end()) {
+            std::rotate(voices.begin(), found, found + 1);
+            return;
+        }
+    }
 }

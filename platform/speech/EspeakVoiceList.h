@@ -11,7 +11,8 @@ struct EspeakVoiceInfo
     QString description; // what the user sees, e.g. "English (America)"
 };
 
-// The installed voices in espeak_ListVoices order, with readable, unique descriptions.
+// The installed voices in espeak_ListVoices order, with readable, unique descriptions,
+// and the voice of the user's language moved to the front (see putUserLanguageFirst).
 // Calls into libespeak-ng: on the engine's worker thread only.
 std::vector<EspeakVoiceInfo> listEspeakVoices();
 
@@ -22,3 +23,8 @@ QString readableVoiceName(const QString &rawName, const QString &identifier);
 // Where two descriptions would read the same (letter case ignored), each of them gets
 // its language and, if that is not enough, its identifier in brackets. Pure: any thread.
 void makeDescriptionsUnique(std::vector<EspeakVoiceInfo> &voices);
+
+// Moves the voice that best speaks the user's language (a locale name such as "de_DE"
+// or "en-US") to the front, so a new tab reads the user's language rather than the
+// alphabetically first one. The others keep their order. Pure: any thread.
+void putUserLanguageFirst(std::vector<EspeakVoiceInfo> &voices, const QString &localeName);

@@ -446,8 +446,11 @@ int EspeakPiece::sourceLength(int espeakTextPosition, int espeakLength) const
 
 struct SapiMarkupReader::State
 {
-    QString text;
-    bool isXml = true;
+    State(QString markup, bool xml) : text(std::move(markup)), isXml(xml) {}
+
+    // Const, so reading a character never detaches (copies) the caller's shared text.
+    const QString text;
+    const bool isXml;
     int pos = 0;
     std::vector<Scope> scopes{Scope{TagKind::Spell, Voice{}}}; // [0]: the voice's own settings
 
@@ -551,10 +554,9 @@ struct SapiMarkupReader::State
     }
 };
 
-SapiMarkupReader::SapiMarkupReader(QString markup, bool isXml) : d(std::make_unique<State>())
+SapiMarkupReader::SapiMarkupReader(QString markup, bool isXml)
+    : d(std::make_unique<State>(std::move(markup), isXml))
 {
-    d->text = std::move(markup);
-    d->isXml = isXml;
 }
 
 SapiMarkupReader::~SapiMarkupReader() = default;

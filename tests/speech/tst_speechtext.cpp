@@ -14,6 +14,8 @@ private Q_SLOTS:
     void readableVoiceName_data();
     void readableVoiceName();
     void sameNamesAreTellApart();
+    void userLanguageComesFirst_data();
+    void userLanguageComesFirst();
 };
 
 void TestSpeechText::sentenceLength_data()
@@ -86,6 +88,52 @@ void TestSpeechText::sameNamesAreTellApart()
     QCOMPARE(voices[2].description, QStringLiteral("Other"));
     QCOMPARE(voices[3].description, QStringLiteral("Twin [zz] [b/x4]"));
     QCOMPARE(voices[4].description, QStringLiteral("Twin [zz] [c/x4]"));
+}
+
+void TestSpeechText::userLanguageComesFirst_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("exact language") << "en_US.UTF-8"
+                                    << "gmw/en-US";
+    QTest::newRow("the language's main voice") << "en_ZA"
+                                               << "gmw/en";
+    QTest::newRow("German") << "de_DE"
+                            << "gmw/de";
+    QTest::newRow("language tag form") << "pt-BR"
+                                       << "roa/pt-BR";
+    QTest::newRow("only regional voices") << "fr_CA"
+                                          << "roa/fr-BE";
+    QTest::newRow("no voice of the language") << "ja_JP"
+                                              << "gmw/af";
+    QTest::newRow("C locale") << "C"
+                              << "gmw/af";
+}
+
+void TestSpeechText::userLanguageComesFirst()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, first);
+    // The order espeak-ng lists them in: alphabetical by language.
+    std::vector<EspeakVoiceInfo> voices{{"gmw/af", "af", "Afrikaans"},
+                                        {"gmw/de", "de", "German"},
+                                        {"gmw/en-029", "en-029", "English (Caribbean)"},
+                                        {"gmw/en", "en-gb", "English (Great Britain)"},
+                                        {"gmw/en-US", "en-us", "English (America)"},
+                                        {"roa/fr-BE", "fr-be", "French (Belgium)"},
+                                        {"roa/pt", "pt", "Portuguese (Portugal)"},
+                                        {"roa/pt-BR", "pt-br", "Portuguese (Brazil)"}};
+    const auto before = voices;
+    putUserLanguageFirst(voices, locale);
+    QCOMPARE(voices.front().identifier, first);
+    // Everything else keeps its order.
+    std::vector<QString> rest, expected;
+    for (std::size_t i = 1; i < voices.size(); ++i)
+        rest.push_back(voices[i].identifier);
+    for (const auto &v : before)
+        if (v.identifier != first)
+            expected.push_back(v.identifier);
+    QVERIFY(rest == expected);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechText)
