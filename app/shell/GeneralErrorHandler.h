@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 // The one place where errors that a command does not handle itself are shown: a box
 // captioned "Talvaro" with the error's text, after which the program runs on.
@@ -24,4 +26,19 @@ template <typename F> void guarded(F &&handler)
     } catch (const std::exception &e) {
         GeneralErrorHandler::report(QString::fromUtf8(e.what()));
     }
+}
+
+// Connects a signal to a handler run through guarded(). The handler takes the signal's
+// arguments, or none.
+template <typename Sender, typename Signal, typename F>
+QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, const QObject *context, F handler)
+{
+    return QObject::connect(sender, signal, context, [handler](auto &&...args) {
+        guarded([&] {
+            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
+                handler(args...);
+            else
+                handler();
+        });
+    });
 }

@@ -57,7 +57,7 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     m_firstShowTimer->setObjectName(QStringLiteral("TimerFormShow"));
     m_firstShowTimer->setSingleShot(true);
     m_firstShowTimer->setInterval(1);
-    connect(m_firstShowTimer, &QTimer::timeout, this, [this] { guarded([this] { firstShow(); }); });
+    connectGuarded(m_firstShowTimer, &QTimer::timeout, this, [this] { firstShow(); });
     m_firstShowTimer->start();
 }
 

@@ -67,7 +67,6 @@ private:
     void connectEditorCommands();
     void restoreEditorFont();
     void applyEditorFont(MemoEditor *memo) const;
-    void showEditorMenu();
     void toggleWordWrap();
     void chooseEditorFont();
     void openOnlineHelp();

@@ -18,35 +18,29 @@
 #include <QTabBar>
 #include <QUrl>
 
-namespace {
-
-// Connects a menu item to a handler that reports its errors instead of throwing into Qt.
-template <typename F> void onTriggered(QAction *action, QObject *context, F handler)
-{
-    QObject::connect(action, &QAction::triggered, context, [handler] { guarded(handler); });
-}
-
-} // namespace
-
 void TAppForm::connectCommands()
 {
-    onTriggered(m_menu.newClassic, this, [this] { YeniSekmeOlustur(); });
-    onTriggered(m_menu.newOpenAI, this, [this] { YeniSekmeOlusturAI(); });
-    onTriggered(m_menu.newReplicate, this, [this] { YeniSekmeOlusturReplicate(); });
-    onTriggered(m_menu.closeTab, this, [this] { closeTabCommand(); });
-    onTriggered(m_menu.exit, this, [this] { m_ctx.shell.quit(); });
-    onTriggered(m_menu.reset, this, [this] { resetToDefaults(); });
-    onTriggered(m_menu.runAsAdmin, this, [this] { runAsAdministrator(); });
-    onTriggered(m_menu.options, this, [this] { setOptionsVisible(m_menu.options->isChecked()); });
-    onTriggered(m_menu.defaultClassic, this, [this] { setDefaultNewTab(QStringLiteral("Classic")); });
-    onTriggered(m_menu.defaultOpenAI, this, [this] { setDefaultNewTab(QStringLiteral("OpenAI")); });
-    onTriggered(m_menu.defaultReplicate, this, [this] { setDefaultNewTab(QStringLiteral("Replicate")); });
+    connectGuarded(m_menu.newClassic, &QAction::triggered, this, [this] { YeniSekmeOlustur(); });
+    connectGuarded(m_menu.newOpenAI, &QAction::triggered, this, [this] { YeniSekmeOlusturAI(); });
+    connectGuarded(m_menu.newReplicate, &QAction::triggered, this, [this] { YeniSekmeOlusturReplicate(); });
+    connectGuarded(m_menu.closeTab, &QAction::triggered, this, [this] { closeTabCommand(); });
+    connectGuarded(m_menu.exit, &QAction::triggered, this, [this] { m_ctx.shell.quit(); });
+    connectGuarded(m_menu.reset, &QAction::triggered, this, [this] { resetToDefaults(); });
+    connectGuarded(m_menu.runAsAdmin, &QAction::triggered, this, [this] { runAsAdministrator(); });
+    connectGuarded(m_menu.options, &QAction::triggered, this,
+                   [this] { setOptionsVisible(m_menu.options->isChecked()); });
+    connectGuarded(m_menu.defaultClassic, &QAction::triggered, this,
+                   [this] { setDefaultNewTab(QStringLiteral("Classic")); });
+    connectGuarded(m_menu.defaultOpenAI, &QAction::triggered, this,
+                   [this] { setDefaultNewTab(QStringLiteral("OpenAI")); });
+    connectGuarded(m_menu.defaultReplicate, &QAction::triggered, this,
+                   [this] { setDefaultNewTab(QStringLiteral("Replicate")); });
     // A click has already flipped the check mark; the command decides it itself.
-    onTriggered(m_menu.openAiApi, this, [this] {
+    connectGuarded(m_menu.openAiApi, &QAction::triggered, this, [this] {
         m_menu.openAiApi->setChecked(!m_menu.openAiApi->isChecked());
         toggleOpenAiPage();
     });
-    onTriggered(m_menu.replicateApi, this, [this] {
+    connectGuarded(m_menu.replicateApi, &QAction::triggered, this, [this] {
         m_menu.replicateApi->setChecked(!m_menu.replicateApi->isChecked());
         toggleReplicatePage();
     });
@@ -63,15 +57,14 @@ void TAppForm::connectCommands()
         connect(shortcut, &QShortcut::activated, this, [stepTab, step = step] { stepTab(step); });
     }
 
-    connect(m_strip, &TabStrip::addClicked, this, [this] { guarded([this] { createDefaultTab(); }); });
-    connect(m_workspace, &Workspace::tabChanged, this, [this] { guarded([this] { MainMenuDuzelt(); }); });
+    connectGuarded(m_strip, &TabStrip::addClicked, this, [this] { createDefaultTab(); });
+    connectGuarded(m_workspace, &Workspace::tabChanged, this, [this] { MainMenuDuzelt(); });
     connect(m_workspace, &Workspace::lastTabClosing, this, [this] { m_ctx.shell.quit(); });
 
-    connect(m_openAiPage->keyEdit(), &QLineEdit::textEdited, this,
-            [this](const QString &text) { guarded([&] { storeKey(QStringLiteral("Key"), text); }); });
-    connect(m_replicatePage->keyEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        guarded([&] { storeKey(QStringLiteral("ReplicateKey"), text); });
-    });
+    connectGuarded(m_openAiPage->keyEdit(), &QLineEdit::textEdited, this,
+                   [this](const QString &text) { storeKey(QStringLiteral("Key"), text); });
+    connectGuarded(m_replicatePage->keyEdit(), &QLineEdit::textEdited, this,
+                   [this](const QString &text) { storeKey(QStringLiteral("ReplicateKey"), text); });
     connect(m_openAiPage, &KeySettingsPage::getKeyClicked, this,
             [this] { m_ctx.shell.openUrl(QUrl(MakerAddresses::openAiKeysPage())); });
     connect(m_replicatePage, &KeySettingsPage::getKeyClicked, this,

@@ -24,11 +24,9 @@ namespace {
 template <typename F> void onEditItems(QAction *menuItem, QAction *contextItem, TAppForm *window, F command)
 {
     for (QAction *a : {menuItem, contextItem}) {
-        QObject::connect(a, &QAction::triggered, window, [window, command] {
-            guarded([&] {
-                if (FrameBase *frame = window->workspace().currentFrame())
-                    command(frame->memo());
-            });
+        connectGuarded(a, &QAction::triggered, window, [window, command] {
+            if (FrameBase *frame = window->workspace().currentFrame())
+                command(frame->memo());
         });
     }
 }
@@ -44,25 +42,15 @@ void TAppForm::connectEditorCommands()
     onEditItems(m_menu.deleteSelection, m_menu.contextDelete, this,
                 [](MemoEditor *m) { m->textCursor().removeSelectedText(); });
     onEditItems(m_menu.selectAll, m_menu.contextSelectAll, this, [](MemoEditor *m) { m->selectAll(); });
-    connect(m_menu.editorMenu, &QMenu::aboutToShow, this, [this] { showEditorMenu(); });
 
     const auto command = [this](QAction *item, void (TAppForm::*handler)()) {
-        connect(item, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connectGuarded(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     command(m_menu.wordWrap, &TAppForm::toggleWordWrap);
     command(m_menu.font, &TAppForm::chooseEditorFont);
     command(m_menu.onlineHelp, &TAppForm::openOnlineHelp);
     command(m_menu.language, &TAppForm::openLanguageChooser);
     command(m_menu.saveTxt, &TAppForm::saveAsTxt);
-}
-
-void TAppForm::showEditorMenu()
-{
-    // "Speak" belongs to Classic tabs, which have the Speak button.
-    const FrameBase *frame = m_workspace->currentFrame();
-    const bool classic = frame && frame->findChild<QWidget *>(QStringLiteral("BitBtn2"));
-    m_menu.contextSpeak->setVisible(classic);
-    m_menu.contextSpeakSeparator->setVisible(classic);
 }
 
 void TAppForm::toggleWordWrap()

@@ -24,24 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <type_traits>
 
 namespace {
-
-// Runs a handler of a signal so that what it throws is reported, never seen by Qt. The
-// handler takes the signal's arguments, or none.
-template <typename Sender, typename Signal, typename F>
-void onSignal(Sender *sender, Signal signal, QObject *context, F handler)
-{
-    QObject::connect(sender, signal, context, [handler](auto &&...args) {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
-    });
-}
 
 // Selects [start, start + length) of the editor, clamped to its text, and scrolls it into view.
 void selectRange(MemoEditor *memo, int start, int length)
@@ -60,37 +44,37 @@ void TAppForm::setUpSpeech()
 {
     SpVoice1 = new SpVoice(m_ctx.engine, this);
     SpVoice1->setObjectName(QStringLiteral("SpVoice1"));
-    onSignal(SpVoice1, &SpVoice::Word, this, [this](int c, int n) { SpVoice1Word(c, n); });
-    onSignal(SpVoice1, &SpVoice::Sentence, this, [this](int c, int n) { SpVoice1Sentence(c, n); });
-    onSignal(SpVoice1, &SpVoice::Viseme, this, [this](int v) { SpVoice1Viseme(v); });
-    onSignal(SpVoice1, &SpVoice::EndStream, this, [this] { SpVoice1EndStream(); });
-    onSignal(SpVoice1, &SpVoice::audioOutputFailed, this,
-             [this](const QString &message) { SpVoice1AudioOutputFailed(message); });
+    connectGuarded(SpVoice1, &SpVoice::Word, this, [this](int c, int n) { SpVoice1Word(c, n); });
+    connectGuarded(SpVoice1, &SpVoice::Sentence, this, [this](int c, int n) { SpVoice1Sentence(c, n); });
+    connectGuarded(SpVoice1, &SpVoice::Viseme, this, [this](int v) { SpVoice1Viseme(v); });
+    connectGuarded(SpVoice1, &SpVoice::EndStream, this, [this] { SpVoice1EndStream(); });
+    connectGuarded(SpVoice1, &SpVoice::audioOutputFailed, this,
+                   [this](const QString &message) { SpVoice1AudioOutputFailed(message); });
 
     TimerVoicesInitialize = new QTimer(this);
     TimerVoicesInitialize->setObjectName(QStringLiteral("TimerVoicesInitialize"));
     TimerVoicesInitialize->setSingleShot(true);
     TimerVoicesInitialize->setInterval(1);
-    onSignal(TimerVoicesInitialize, &QTimer::timeout, this, [this] { TimerVoicesInitializeTimer(); });
+    connectGuarded(TimerVoicesInitialize, &QTimer::timeout, this, [this] { TimerVoicesInitializeTimer(); });
 
     for (QAction *a : {m_menu.speak, m_menu.silence, m_menu.contextSpeak})
         m_unbuilt.remove(a);
     m_menu.contextSpeak->setEnabled(true);
-    onSignal(m_menu.speak, &QAction::triggered, this, [this] { SpeakAll2Click(); });
-    onSignal(m_menu.silence, &QAction::triggered, this, [this] { Silence1Click(); });
-    onSignal(m_menu.contextSpeak, &QAction::triggered, this, [this] { Speak1Click(); });
-    onSignal(m_menu.editorMenu, &QMenu::aboutToShow, this, [this] { PopupMenu2Popup(); });
+    connectGuarded(m_menu.speak, &QAction::triggered, this, [this] { SpeakAll2Click(); });
+    connectGuarded(m_menu.silence, &QAction::triggered, this, [this] { Silence1Click(); });
+    connectGuarded(m_menu.contextSpeak, &QAction::triggered, this, [this] { Speak1Click(); });
+    connectGuarded(m_menu.editorMenu, &QMenu::aboutToShow, this, [this] { PopupMenu2Popup(); });
 }
 
 void TAppForm::connectClassicSpeech(ClassicFrame *frame)
 {
-    onSignal(frame->speakButton(), &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    onSignal(frame->pauseButton(), &QPushButton::clicked, this, [this] { Button2Click(); });
-    onSignal(frame->stopButton(), &QPushButton::clicked, this, [this] { Button3Click(); });
+    connectGuarded(frame->speakButton(), &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connectGuarded(frame->pauseButton(), &QPushButton::clicked, this, [this] { Button2Click(); });
+    connectGuarded(frame->stopButton(), &QPushButton::clicked, this, [this] { Button3Click(); });
     for (QPushButton *b : {frame->speakButton(), frame->pauseButton(), frame->stopButton()})
         b->setEnabled(true);
-    onSignal(frame->voiceList(), &QComboBox::activated, this, [this, frame] { cbVoicesChange(frame); });
-    onSignal(frame->addVoiceButton(), &QToolButton::clicked, this, [this] { Button4Click(); });
+    connectGuarded(frame->voiceList(), &QComboBox::activated, this, [this, frame] { cbVoicesChange(frame); });
+    connectGuarded(frame->addVoiceButton(), &QToolButton::clicked, this, [this] { Button4Click(); });
     // The list is filled once the new tab is on screen.
     TimerVoicesInitialize->start();
 }

@@ -97,7 +97,7 @@ void TTranslateForm::buildControls()
     m_ok->setObjectName(QStringLiteral("Button1"));
     m_ok->setDefault(true);
     m_ok->setMinimumWidth(100);
-    connect(m_ok, &QPushButton::clicked, this, [this] { guarded([this] { okClicked(); }); });
+    connectGuarded(m_ok, &QPushButton::clicked, this, [this] { okClicked(); });
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
