@@ -59,13 +59,12 @@ std::vector<EspeakVoiceInfo> listEspeakVoices()
 
 void putUserLanguageFirst(std::vector<EspeakVoiceInfo> &voices, const QString &localeName)
 {
-    const QString tag = localeName.section(QLatin1Char('.'), 0, 0)
-                            .section(QLatin1Char('@'), 0, 0)
-                            .toLower()
-                            .replace(QLatin1Char('_'), QLatin1Char('-'));
+    QString tag = localeName.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0).toLower();
+    tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+    // No language set ("C", "POSIX") reads as English, as the interface does.
+    if (tag.isEmpty() || tag == QLatin1String("c") || tag == QLatin1String("posix"))
+        tag = QStringLiteral("en-us");
     const QString primary = tag.section(QLatin1Char('-'), 0, 0);
-    if (primary.isEmpty() || primary == QLatin1String("c") || primary == QLatin1String("posix"))
-        return;
     // Best first: the exact language, the language's main voice ("gmw/de"), any voice
     // of the language without a region, then any voice of the language.
     const std::function<bool(const EspeakVoiceInfo &)> rules[] = {

@@ -106,8 +106,8 @@ void TestSpeechText::userLanguageComesFirst_data()
                                           << "roa/fr-BE";
     QTest::newRow("no voice of the language") << "ja_JP"
                                               << "gmw/af";
-    QTest::newRow("C locale") << "C"
-                              << "gmw/af";
+    QTest::newRow("C locale reads as English") << "C.UTF-8"
+                                               << "gmw/en-US";
 }
 
 void TestSpeechText::userLanguageComesFirst()
