@@ -95,6 +95,8 @@ private:
     void loadKeys();
     void firstShow();
     bool beginTab(FrameBase *frame);
+    // False, after telling the user, when this run has handed out every tab number.
+    bool roomForTab();
     void openCloudTab(FrameBase *frame, QAction *pageItem, void (TAppForm::*togglePage)());
     void prepareEditor(FrameBase *frame);
     void setClassicItemsEnabled(bool on);

@@ -1,6 +1,7 @@
 // Creating tabs of the three kinds and fitting the menu and the key pages to the current one.
 #include "app/core/SettingsStore.h"
 #include "app/core/TextCatalogue.h"
+#include "app/shell/DialogService.h"
 #include "app/shell/MemoEditor.h"
 #include "app/ui/KeySettingsPage.h"
 #include "app/ui/TAppForm.h"
@@ -27,9 +28,21 @@ void TAppForm::prepareEditor(FrameBase *frame)
     frame->setInitialText(m_placeholder);
 }
 
+bool TAppForm::roomForTab()
+{
+    if (m_workspace->canCreateFrame())
+        return true;
+    // Tab numbers are never reused within a run, so the table can fill up.
+    m_ctx.dialogs.showMessage(
+        this, m_ctx.catalogue.translate("Warning"),
+        m_ctx.catalogue.translate("No more tabs can be opened until Talvaro is restarted."),
+        DialogService::Icon::Warning);
+    return false;
+}
+
 void TAppForm::YeniSekmeOlustur()
 {
-    if (!m_workspace->canCreateFrame())
+    if (!roomForTab())
         return;
     auto *frame = new ClassicFrame(*this, m_panelFrames);
     beginTab(frame);
@@ -43,13 +56,13 @@ void TAppForm::YeniSekmeOlustur()
 
 void TAppForm::YeniSekmeOlusturAI()
 {
-    if (m_workspace->canCreateFrame())
+    if (roomForTab())
         openCloudTab(new OpenAIFrame(*this, m_panelFrames), m_menu.openAiApi, &TAppForm::toggleOpenAiPage);
 }
 
 void TAppForm::YeniSekmeOlusturReplicate()
 {
-    if (m_workspace->canCreateFrame())
+    if (roomForTab())
         openCloudTab(new ReplicateFrame(*this, m_panelFrames), m_menu.replicateApi,
                      &TAppForm::toggleReplicatePage);
 }

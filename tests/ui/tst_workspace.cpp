@@ -300,6 +300,9 @@ private Q_SLOTS:
         w.YeniSekmeOlustur();
         w.YeniSekmeOlusturAI();
         QCOMPARE(w.workspace().tabCount(), 2);
+        QCOMPARE(fx.dialogs.messages.size(), 2);
+        QCOMPARE(fx.dialogs.messages[0].text,
+                 QStringLiteral("No more tabs can be opened until Talvaro is restarted."));
         QCOMPARE(w.workspace().CurrentFrameIndex, Workspace::FrameTableSize - 1);
     }
 
