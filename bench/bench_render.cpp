@@ -110,7 +110,7 @@ double throughReader(const QString &markup, const QString &path, int formatType,
         Sink sink = [&](const short *wav, int count) { stream.write(wav, std::size_t(count), rate); };
         SapiMarkupReader reader(markup, true);
         while (!reader.atEnd())
-            synth(reader.next(600).ssml, espeakSSML, sink);
+            synth(reader.next(4000).ssml, espeakSSML, sink);
         stream.close();
     });
 }
@@ -142,7 +142,7 @@ int main(int argc, char **argv)
     const double readOnly = seconds([&] {
         SapiMarkupReader reader(markup, true);
         while (!reader.atEnd())
-            reader.next(600);
+            reader.next(4000);
     });
     std::printf("markup reader alone: %.4f s\n", readOnly);
 

@@ -9,7 +9,9 @@
 #include <QPointer>
 
 namespace {
-constexpr int kPieceChars = 600; // about 40 ms of work: live speech never waits long
+// About 0.2 s of work: fewer, larger pieces keep a rendering close to the bare engine,
+// and live speech, 1.5 s ahead, never runs dry while one is made.
+constexpr int kPieceChars = 4000;
 } // namespace
 
 struct FileRendering::Shared
