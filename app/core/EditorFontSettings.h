@@ -8,7 +8,7 @@ class SettingsStore;
 // The one font of all editors as the settings keep it: family, size in points, colour
 // (0x00BBGGRR or a system colour, see ColorNames) and three styles. Strike-out is not
 // kept: it lasts until the program ends.
-struct EditorFontSpec
+struct EditorFontChoice
 {
     QString family = QStringLiteral("Tahoma");
     int pointSize = 10;
@@ -17,22 +17,22 @@ struct EditorFontSpec
     bool italic = false;
     bool underline = false;
 
-    bool operator==(const EditorFontSpec &) const = default;
+    bool operator==(const EditorFontChoice &) const = default;
 };
 
 namespace EditorFontSettings {
 
 // 1 for bold, 2 for underline, 4 for italic.
-int styleSum(const EditorFontSpec &spec);
+int styleSum(const EditorFontChoice &choice);
 // Bold when odd, underline for 2, 3, 6 and 7, italic above 3.
-void setStyles(EditorFontSpec &spec, int sum);
+void setStyles(EditorFontChoice &choice, int sum);
 
 // FontHatirla: the font the four keys describe, starting from current (whose family
 // stays when "Fontname" is empty). A "Textcolor" that is no colour identifier or a
 // "Fontstyle" that is no integer raises a conversion error (std::runtime_error); nothing
 // is returned then, so the caller keeps the font it had.
-EditorFontSpec restore(const SettingsStore &settings, const EditorFontSpec &current);
+EditorFontChoice restore(const SettingsStore &settings, const EditorFontChoice &current);
 // FontKaydet: "Textcolor", "Fontname", "Fontsize", "Fontstyle", in this order.
-void save(SettingsStore &settings, const EditorFontSpec &spec);
+void save(SettingsStore &settings, const EditorFontChoice &choice);
 
 } // namespace EditorFontSettings

@@ -50,12 +50,12 @@ QPalette::ColorRole systemRole(quint32 index)
 
 namespace EditorFont {
 
-QFont toFont(const EditorFontSpec &spec)
+QFont toFont(const EditorFontChoice &choice)
 {
-    QFont font(spec.family, spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    QFont font(choice.family, choice.pointSize);
+    font.setBold(choice.bold);
+    font.setItalic(choice.italic);
+    font.setUnderline(choice.underline);
     return font;
 }
 
@@ -73,18 +73,18 @@ QColor toColor(quint32 color)
     return QColor(ColorNames::red(color), ColorNames::green(color), ColorNames::blue(color));
 }
 
-EditorFontSpec fromChoice(const QFont &font, const QColor &color, quint32 previousColor)
+EditorFontChoice fromChoice(const QFont &font, const QColor &color, quint32 previousColor)
 {
-    EditorFontSpec spec;
-    spec.family = font.family();
-    spec.pointSize = font.pointSize() > 0 ? font.pointSize() : 10;
-    spec.bold = font.bold();
-    spec.italic = font.italic();
-    spec.underline = font.underline();
-    spec.color = color == toColor(previousColor)
-                     ? previousColor
-                     : ColorNames::fromRgb(color.red(), color.green(), color.blue());
-    return spec;
+    EditorFontChoice choice;
+    choice.family = font.family();
+    choice.pointSize = font.pointSize() > 0 ? font.pointSize() : 10;
+    choice.bold = font.bold();
+    choice.italic = font.italic();
+    choice.underline = font.underline();
+    choice.color = color == toColor(previousColor)
+                       ? previousColor
+                       : ColorNames::fromRgb(color.red(), color.green(), color.blue());
+    return choice;
 }
 
 } // namespace EditorFont

@@ -85,23 +85,23 @@ void TAppForm::ButunMemolaraFontUygula()
 
 void TAppForm::FontKaydet()
 {
-    EditorFontSpec spec;
-    spec.family = m_editorFont.family();
-    spec.pointSize = m_editorFont.pointSize() > 0 ? m_editorFont.pointSize() : 10;
-    spec.color = m_editorColor;
-    spec.bold = m_editorFont.bold();
-    spec.italic = m_editorFont.italic();
-    spec.underline = m_editorFont.underline();
-    EditorFontSettings::save(m_ctx.settings, spec);
+    EditorFontChoice choice;
+    choice.family = m_editorFont.family();
+    choice.pointSize = m_editorFont.pointSize() > 0 ? m_editorFont.pointSize() : 10;
+    choice.color = m_editorColor;
+    choice.bold = m_editorFont.bold();
+    choice.italic = m_editorFont.italic();
+    choice.underline = m_editorFont.underline();
+    EditorFontSettings::save(m_ctx.settings, choice);
 }
 
 void TAppForm::FontHatirla()
 {
-    EditorFontSpec current;
+    EditorFontChoice current;
     current.family = m_editorFont.family();
-    const EditorFontSpec spec = EditorFontSettings::restore(m_ctx.settings, current);
-    m_editorFont = EditorFont::toFont(spec);
-    m_editorColor = spec.color;
+    const EditorFontChoice choice = EditorFontSettings::restore(m_ctx.settings, current);
+    m_editorFont = EditorFont::toFont(choice);
+    m_editorColor = choice.color;
 }
 
 void TAppForm::restoreEditorFont()

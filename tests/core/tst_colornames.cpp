@@ -93,13 +93,13 @@ private Q_SLOTS:
         QFETCH(bool, bold);
         QFETCH(bool, underline);
         QFETCH(bool, italic);
-        EditorFontSpec spec;
-        EditorFontSettings::setStyles(spec, sum);
-        QCOMPARE(spec.bold, bold);
-        QCOMPARE(spec.underline, underline);
-        QCOMPARE(spec.italic, italic);
+        EditorFontChoice choice;
+        EditorFontSettings::setStyles(choice, sum);
+        QCOMPARE(choice.bold, bold);
+        QCOMPARE(choice.underline, underline);
+        QCOMPARE(choice.italic, italic);
         if (sum < 8)
-            QCOMPARE(EditorFontSettings::styleSum(spec), sum);
+            QCOMPARE(EditorFontSettings::styleSum(choice), sum);
     }
 
     void restoresFromSettings_data()
@@ -133,11 +133,11 @@ private Q_SLOTS:
         QFETCH(int, style);
         QTemporaryDir dir;
         SettingsStore settings(writeIni(dir, ini));
-        const EditorFontSpec spec = EditorFontSettings::restore(settings, EditorFontSpec{});
-        QCOMPARE(spec.family, family);
-        QCOMPARE(spec.pointSize, size);
-        QCOMPARE(spec.color, color);
-        QCOMPARE(EditorFontSettings::styleSum(spec), style);
+        const EditorFontChoice choice = EditorFontSettings::restore(settings, EditorFontChoice{});
+        QCOMPARE(choice.family, family);
+        QCOMPARE(choice.pointSize, size);
+        QCOMPARE(choice.color, color);
+        QCOMPARE(EditorFontSettings::styleSum(choice), style);
     }
 
     void badColourOrStyleRaises_data()
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SettingsStore settings(writeIni(dir, ini));
         try {
-            EditorFontSettings::restore(settings, EditorFontSpec{});
+            EditorFontSettings::restore(settings, EditorFontChoice{});
             QFAIL("no error");
         } catch (const std::runtime_error &e) {
             QCOMPARE(QString::fromUtf8(e.what()), message);
@@ -167,19 +167,19 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         SettingsStore settings(writeIni(dir, QString()));
-        EditorFontSpec spec;
-        spec.family = QStringLiteral("DejaVu Sans");
-        spec.pointSize = 16;
-        spec.color = 0x0080FF;
-        spec.bold = true;
-        spec.italic = true;
-        EditorFontSettings::save(settings, spec);
+        EditorFontChoice choice;
+        choice.family = QStringLiteral("DejaVu Sans");
+        choice.pointSize = 16;
+        choice.color = 0x0080FF;
+        choice.bold = true;
+        choice.italic = true;
+        EditorFontSettings::save(settings, choice);
         QFile f(settings.filePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(),
                  QStringLiteral(
                      "[Settings]\nTextcolor=$000080FF\nFontname=DejaVu Sans\nFontsize=16\nFontstyle=5"));
-        QCOMPARE(EditorFontSettings::restore(settings, EditorFontSpec{}), spec);
+        QCOMPARE(EditorFontSettings::restore(settings, EditorFontChoice{}), choice);
     }
 
 private:
