@@ -1,14 +1,15 @@
 #include "app/core/SettingsStore.h"
 
+#include "app/core/AtomicFile.h"
 #include "app/core/IniText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -87,16 +88,16 @@ void SettingsStore::writeString(const QString &key, const QString &value)
         throwWriteError();
     const QByteArray updated = IniText::withValue(*current, sectionName, key, value);
 
-    const bool existed = QFileInfo::exists(m_path);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throwWriteError();
     // The file may hold API keys: a new one is readable by the user alone. An existing
-    // file keeps the mode its owner gave it (QSaveFile carries it over).
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // file keeps the mode its owner gave it (the replacement carries it over).
+    const QFileDevice::Permissions mode = QFileInfo::exists(m_path)
+                                              ? QFileDevice::Permissions{}
+                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    try {
+        AtomicFile::write(m_path, updated, mode);
+    } catch (const std::runtime_error &) {
         throwWriteError();
-    if (file.write(updated) != updated.size() || !file.commit())
-        throwWriteError();
+    }
     m_text = updated;
 }
 

@@ -94,7 +94,7 @@ private:
     void translateWindow();
     void loadKeys();
     void firstShow();
-    bool beginTab(FrameBase *frame);
+    void beginTab(FrameBase *frame);
     // False, after telling the user, when this run has handed out every tab number.
     bool roomForTab();
     void openCloudTab(FrameBase *frame, QAction *pageItem, void (TAppForm::*togglePage)());

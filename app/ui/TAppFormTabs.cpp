@@ -14,11 +14,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-bool TAppForm::beginTab(FrameBase *frame)
+void TAppForm::beginTab(FrameBase *frame)
 {
     m_workspace->addFrame(frame, m_ctx.catalogue.translate("New"));
     frame->translateCaptions();
-    return true;
 }
 
 void TAppForm::prepareEditor(FrameBase *frame)
