@@ -1,9 +1,7 @@
 #pragma once
 
-#include "platform/speech/PlaybackClock.h"
+#include "platform/speech/AudioBuffer.h"
 
-#include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -11,14 +9,16 @@
 #include <memory>
 #include <vector>
 
-class QAudioSink;
-class QIODevice;
+class AudioOutput;
 
-// Plays 16-bit mono PCM through a QAudioSink (push mode) on the default output and says
-// how much of it has been heard: the sink's played position is the clock that times the
-// speech events. One feeder plays one utterance. UI thread only (the sink's thread).
+// Plays one utterance's 16-bit mono PCM on the default output and says how much of it
+// has been heard: the sink's played position is the clock that times the speech events.
+// The sink lives on the audio thread and pulls from the buffer there, so neither its
+// start-up nor a busy UI thread holds the other up. The feeder itself is used on the UI
+// thread; buffer() may be appended to from any thread.
 //
-// States: idle -> start() -> running <-> suspended; stop() or destruction ends it.
+// States: idle -> start() -> running <-> suspended; stop() or destruction ends it; a
+// failure (no device, a sound server that stopped) shows in failure().
 class AudioFeeder : public QObject
 {
     Q_OBJECT
@@ -26,15 +26,17 @@ public:
     explicit AudioFeeder(int sampleRate, QObject *parent = nullptr);
     ~AudioFeeder() override;
 
-    // Opens the default output. False, with errorString() set, when there is none that works.
-    bool start();
-    QString errorString() const { return m_error; }
+    // Opens the default output on the audio thread and returns at once.
+    void start(bool suspended = false);
+    // Empty while the sound can go on; else the reason it cannot, for the user.
+    QString failure() const { return m_buffer->failure(); }
 
-    void append(const std::vector<int16_t> &samples);
-    std::int64_t samplesQueued() const { return m_queued; }   // given to append()
-    std::int64_t samplesWritten() const { return m_written; } // handed to the sink
-    std::int64_t samplesPlayed() const;                       // heard so far, by the smoothed clock
-    std::int64_t sinkPlayedUSecs() const;                     // the sink's own reading, for measurements
+    void append(const std::vector<int16_t> &samples) { m_buffer->append(samples.data(), samples.size()); }
+    const std::shared_ptr<AudioBuffer> &buffer() const { return m_buffer; }
+    std::int64_t samplesQueued() const { return m_buffer->samplesQueued(); }   // given to append()
+    std::int64_t samplesWritten() const { return m_buffer->samplesWritten(); } // handed to the sink
+    std::int64_t samplesPlayed() const { return m_buffer->samplesPlayed(); }   // heard, by the smoothed clock
+    std::int64_t sinkPlayedUSecs() const { return m_buffer->lastReadingUs(); } // the sink's own reading
 
     void suspend();
     void resume();
@@ -42,23 +44,14 @@ public:
     void stop();
 
 Q_SIGNALS:
-    // After every feeding round, every few milliseconds while running and not suspended.
+    // Every few milliseconds while running and not suspended (UI thread).
     void ticked();
     void firstSamplesWritten();
 
 private:
-    void feed();
-
-    int m_sampleRate;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice *m_device = nullptr; // owned by m_sink
-    QByteArray m_pending;
-    qsizetype m_pendingOffset = 0;
-    std::int64_t m_queued = 0;
-    std::int64_t m_written = 0;
+    std::shared_ptr<AudioBuffer> m_buffer;
+    AudioOutput *m_output = nullptr; // on the audio thread; deletes itself on close
     bool m_suspended = false;
-    QString m_error;
+    bool m_sawFirstSamples = false;
     QTimer m_timer;
-    QElapsedTimer m_wall;
-    PlaybackClock m_clock;
 };

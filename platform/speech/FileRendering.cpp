@@ -4,6 +4,7 @@
 #include "platform/speech/SapiMarkup.h"
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpeechError.h"
+#include "platform/speech/WavWriter.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,13 +17,13 @@ constexpr int kPieceChars = 4000;
 
 struct FileRendering::Shared
 {
-    Shared(EspeakEngine &e, UtteranceText t, SpFileStream &o)
-        : engine(e), text(std::move(t)), output(o), synthesis(text)
+    Shared(EspeakEngine &e, UtteranceText t, std::shared_ptr<WavWriter> o)
+        : engine(e), text(std::move(t)), output(std::move(o)), synthesis(text)
     {
     }
     EspeakEngine &engine;
     const UtteranceText text;
-    SpFileStream &output;
+    const std::shared_ptr<WavWriter> output;  // lives as long as the last job that writes
     std::unique_ptr<SapiMarkupReader> reader; // worker only
     PieceSynthesis synthesis;
     std::atomic<bool> cancelled{false};
@@ -31,7 +32,7 @@ struct FileRendering::Shared
 
 FileRendering::FileRendering(EspeakEngine &engine, UtteranceText text, SpFileStream &output, QObject *parent)
     : SpeechStream(parent), m_engine(engine),
-      m_shared(std::make_shared<Shared>(engine, std::move(text), output))
+      m_shared(std::make_shared<Shared>(engine, std::move(text), output.writer()))
 {
     m_shared->owner = this;
 }
@@ -72,6 +73,14 @@ void FileRendering::step(const std::shared_ptr<Shared> &shared, EspeakSynthesize
 {
     if (shared->cancelled)
         return;
+    // A slow disk: come back when the file has caught up, and leave the engine to others.
+    const std::weak_ptr<Shared> waiting = shared;
+    const bool room = !shared->output || shared->output->hasRoomOrNotify([waiting] {
+        if (const auto s = waiting.lock())
+            s->engine.post([s](EspeakSynthesizer &synth) { step(s, synth); });
+    });
+    if (!room)
+        return;
     QString error;
     std::vector<SpeechEvent> events;
     try {
@@ -82,7 +91,11 @@ void FileRendering::step(const std::shared_ptr<Shared> &shared, EspeakSynthesize
                 shared->synthesis.synthesize(synth, shared->reader->next(kPieceChars), shared->cancelled);
             if (piece.failed)
                 throw SpeechError("The speech engine could not synthesize the text.");
-            shared->output.write(piece.samples.data(), piece.samples.size(), synth.sampleRate());
+            if (shared->cancelled)
+                return;
+            if (!shared->output)
+                throw SpeechError("The audio file to speak into is not open.");
+            shared->output->write(piece.samples.data(), piece.samples.size(), synth.sampleRate());
             events = std::move(piece.events);
         }
     } catch (const std::exception &e) {

@@ -12,8 +12,10 @@ class SpFileStream;
 // Renders one utterance into a file stream as fast as the engine goes. Each piece is a
 // job of its own, so live speech from other voices gets its turn in between. Events come
 // as each piece is done (there is no clock to wait for). Pause does not apply to files.
-// UI thread only; the stream is written on the engine's worker and must stay open, and
-// untouched by the caller, until finished() or failed().
+// UI thread only. The stream's open file is written on the engine's worker; it stays
+// valid however soon the stream is closed or destroyed (writes after a close fail the
+// rendering). When the file falls behind (a slow disk) the rendering waits without
+// holding the engine.
 class FileRendering : public SpeechStream
 {
     Q_OBJECT

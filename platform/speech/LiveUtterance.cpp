@@ -7,11 +7,10 @@
 #include <QPointer>
 
 namespace {
-// Small first piece: sound starts quickly however long the text is.
-constexpr int kFirstPieceChars = 60;
-constexpr int kPieceChars = 120;
-// Synthesize the next piece once less than this much audio is waiting to be heard.
-constexpr int kAheadMs = 1500;
+// Synthesize the next piece once less than this much audio is waiting to be heard. The
+// audio goes straight from the engine to the audio thread, so this also is how long the
+// UI thread may be busy without the sound running dry.
+constexpr int kAheadMs = 3000;
 // When the sink's position stops moving although everything was handed over, the end
 // has been heard. The first second of a new sink may stand still while it connects.
 constexpr int kStuckAfterProgressMs = 600;
@@ -20,16 +19,20 @@ constexpr int kStuckAtStartMs = 4000;
 
 struct LiveUtterance::Shared
 {
-    explicit Shared(UtteranceText t) : text(std::move(t)), synthesis(text) {}
+    Shared(UtteranceText t, std::shared_ptr<AudioBuffer> b)
+        : text(std::move(t)), buffer(std::move(b)), synthesis(text)
+    {
+    }
     const UtteranceText text;
+    const std::shared_ptr<AudioBuffer> buffer;
     std::unique_ptr<SapiMarkupReader> reader; // made and used on the worker only
     PieceSynthesis synthesis;
     std::atomic<bool> cancelled{false};
 };
 
 LiveUtterance::LiveUtterance(EspeakEngine &engine, UtteranceText text, QObject *parent)
-    : SpeechStream(parent), m_engine(engine), m_shared(std::make_shared<Shared>(std::move(text))),
-      m_feeder(engine.sampleRate())
+    : SpeechStream(parent), m_engine(engine), m_feeder(engine.sampleRate()),
+      m_shared(std::make_shared<Shared>(std::move(text), m_feeder.buffer()))
 {
     connect(&m_feeder, &AudioFeeder::ticked, this, &LiveUtterance::onTick);
 }
@@ -43,14 +46,7 @@ void LiveUtterance::start(bool paused)
 {
     m_started = true;
     requestPiece(); // the synthesis overlaps the sink's connection
-    if (!m_feeder.start()) {
-        m_over = true;
-        m_shared->cancelled = true;
-        Q_EMIT failed(m_feeder.errorString());
-        return;
-    }
-    if (paused)
-        m_feeder.suspend();
+    m_feeder.start(paused);
 }
 
 void LiveUtterance::pause()
@@ -88,31 +84,34 @@ void LiveUtterance::requestPiece()
         auto piece = std::make_shared<SynthesizedPiece>();
         if (!shared->reader->atEnd())
             *piece = shared->synthesis.synthesize(synth, shared->reader->next(chars), shared->cancelled);
+        if (shared->cancelled)
+            return;
         const bool last = shared->reader->atEnd() || piece->failed;
+        // The sound goes on from here even while the UI thread is busy; the events wait for it.
+        const std::int64_t first = shared->buffer->append(piece->samples.data(), piece->samples.size());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, piece, last] {
+            [self, piece, first, last] {
                 if (self)
-                    self->onPiece(*piece, last);
+                    self->onPiece(*piece, first, last);
             },
             Qt::QueuedConnection);
     });
 }
 
-void LiveUtterance::onPiece(const SynthesizedPiece &piece, bool last)
+void LiveUtterance::onPiece(const SynthesizedPiece &piece, std::int64_t first, bool last)
 {
     if (m_over)
         return;
     m_requested = false;
     m_synthDone = last;
-    m_events.add(m_feeder.samplesQueued(), piece.events);
-    m_feeder.append(piece.samples);
+    m_events.add(first, piece.events);
     for (const SpeechEvent &e : piece.events) {
         if (e.kind == SpeechEvent::Kind::Viseme)
             m_lastViseme = e.viseme;
     }
     if (last && m_lastViseme != 0) // the mouth closes when the voice falls silent
-        m_events.add(m_feeder.samplesQueued(), {{SpeechEvent::Kind::Viseme, 0, 0, 0, 0}});
+        m_events.add(first + std::int64_t(piece.samples.size()), {{SpeechEvent::Kind::Viseme, 0, 0, 0, 0}});
     onTick();
 }
 
@@ -120,6 +119,11 @@ void LiveUtterance::onTick()
 {
     if (m_over || m_feeder.isSuspended())
         return;
+    if (const QString failure = m_feeder.failure(); !failure.isEmpty()) {
+        cancel();
+        Q_EMIT failed(failure);
+        return;
+    }
     const std::int64_t played = m_feeder.samplesPlayed();
     m_events.dispatchUpTo(played, [this](const SpeechEvent &e) {
         Q_EMIT progress(e);
@@ -134,9 +138,10 @@ void LiveUtterance::onTick()
         finish();
 }
 
+// Ends on the sink's own reading, not on the smoothed clock, so the last sound is not cut off.
 bool LiveUtterance::allHeard()
 {
-    const std::int64_t played = m_feeder.samplesPlayed();
+    const std::int64_t played = m_feeder.sinkPlayedUSecs() * m_engine.sampleRate() / 1000000;
     if (played != m_lastPlayed) {
         m_lastPlayed = played;
         m_sinceProgress.start();

@@ -5,6 +5,9 @@
 #include "platform/speech/SentenceExtent.h"
 #include "platform/speech/VisemeMap.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 // espeak reads some symbols as several words and may place the later ones on the
@@ -24,9 +27,14 @@ SynthesizedPiece PieceSynthesis::synthesize(EspeakSynthesizer &synth, const Espe
                                             const std::atomic<bool> &cancelled)
 {
     SynthesizedPiece out;
+    // The audio from the first word of the lookahead on belongs to the next piece.
+    std::optional<std::size_t> cut;
     const auto handler = [&](const int16_t *samples, int count, const espeak_EVENT *events) {
-        for (const espeak_EVENT *e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-            if (e->type == espeakEVENT_WORD)
+        for (const espeak_EVENT *e = events; !cut && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+            if (e->type == espeakEVENT_WORD && e->length > 0 && piece.lookaheadFrom >= 0 &&
+                e->text_position - 1 >= piece.lookaheadFrom)
+                cut = std::size_t(std::max(e->sample, 0));
+            else if (e->type == espeakEVENT_WORD)
                 addWord(out, piece, e->sample, e->text_position, e->length);
             else if (e->type == espeakEVENT_SENTENCE)
                 addSentence(out, piece, e->sample, e->text_position);
@@ -34,10 +42,17 @@ SynthesizedPiece PieceSynthesis::synthesize(EspeakSynthesizer &synth, const Espe
                 addViseme(out, e->sample, e->id.string);
         }
         out.samples.insert(out.samples.end(), samples, samples + count);
+        if (cut && out.samples.size() >= *cut)
+            return false;
         return !cancelled.load(std::memory_order_relaxed);
     };
-    if (!synth.synthesize(piece.ssml, m_text.voiceId, handler) && !cancelled)
+    const bool complete = synth.synthesize(piece.ssml, m_text.voiceId, handler);
+    if (cut) {
+        out.samples.resize(std::min(out.samples.size(), *cut));
+        std::erase_if(out.events, [&](const SpeechEvent &e) { return std::size_t(e.sample) >= *cut; });
+    } else if (!complete && !cancelled) {
         out.failed = true;
+    }
     return out;
 }
 

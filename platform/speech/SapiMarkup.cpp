@@ -1,6 +1,7 @@
 #include "platform/speech/SapiMarkup.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -16,15 +17,21 @@
 //   parameter is logarithmic: +50 units double the base frequency, so a SAPI step of
 //   2^(1/24) is 50/24 units, written as <prosody pitch="+U"> (an unsigned number with a
 //   sign is added to the parameter in force).
-// - VOLUME LEVEL="n" (0..100) scales the volume in force: nested levels multiply.
-//   <prosody volume="P%"> is linear in amplitude. Inside <emphasis> espeak-ng resets the
+// - VOLUME LEVEL="n" (0..100) sets the volume: a level inside another replaces it (it is
+//   not a share of it). <prosody volume="P%"> is linear in amplitude. Inside <emphasis> espeak-ng resets the
 //   volume to its normal 100 first, so an emphasised volume is relative to that.
 // - EMPH is <emphasis>, SPELL is <say-as interpret-as="characters">. They are written
 //   outermost (emphasis, say-as, prosody) because <emphasis> sets an absolute volume
 //   that must not override the prosody inside it.
 // - SILENCE MSEC="n" is <break time="nms"/>, written outside any <prosody>: inside a
 //   fast prosody espeak-ng shortens the break along with the speech. It gives n ms
-//   plus about 20 ms between the words.
+//   plus about 20 ms between the words. A silence counts towards a piece's size as the
+//   text that lasts as long; a long one is spread over as many pieces as it fills.
+//
+// Cuts: a piece ends at a sentence or clause end where it can. espeak-ng speaks the
+// end of every piece as the end of a clause (a pause and a falling tone), so a piece
+// cut inside a clause carries a few words of what follows: they give the cut word its
+// running intonation, and their audio is dropped (see EspeakPiece::lookaheadFrom).
 //
 // A tag is markup only when it is one of these elements, well formed, with known
 // attributes and integer values; anything else (a lone "<", "<3", "<b>", a tag cut
@@ -62,8 +69,12 @@ struct Scope
     Voice voice;
 };
 
-constexpr int kMaxTagLength = 256;        // longer runs after '<' are text, which keeps parsing linear
-constexpr long long kMaxBreakMs = 600000; // espeak-ng caps one break near 1300 s
+constexpr int kMaxTagLength = 256;          // longer runs after '<' are text, which keeps parsing linear
+constexpr long long kMaxBreakMs = 600000;   // espeak-ng caps one break near 1300 s
+constexpr long long kMsPerChar = 60;        // about how long one character of text is spoken
+constexpr long long kMinSilenceChars = 200; // a silence is cut into parts no shorter than 12 s
+constexpr int kLookaheadChars = 40;         // words carried past a cut inside a clause
+constexpr int kMarkupPerChar = 16;          // a piece reads at most this much markup per wanted character
 
 bool isAsciiLetter(QChar c)
 {
@@ -365,6 +376,20 @@ public:
         }
     }
 
+    // Code points written from here on only carry the intonation past a cut.
+    void beginLookahead() { m_piece.lookaheadFrom = int(m_piece.sourceIndexOfCodePoint.size()); }
+
+    // Forgets where the code points since `from` came from: they are not spoken.
+    void unmapFrom(std::size_t from)
+    {
+        std::fill(m_piece.sourceIndexOfCodePoint.begin() + std::ptrdiff_t(from),
+                  m_piece.sourceIndexOfCodePoint.end(), -1);
+        std::fill(m_piece.sourceEndOfCodePoint.begin() + std::ptrdiff_t(from),
+                  m_piece.sourceEndOfCodePoint.end(), -1);
+    }
+
+    std::size_t codePoints() const { return m_piece.sourceIndexOfCodePoint.size(); }
+
     EspeakPiece finish(int sourceEnd)
     {
         syncTo(false, false, {});
@@ -453,6 +478,10 @@ struct SapiMarkupReader::State
     const bool isXml;
     int pos = 0;
     std::vector<Scope> scopes{Scope{TagKind::Spell, Voice{}}}; // [0]: the voice's own settings
+    // For each kind, where its open elements stand in scopes (innermost last): a closing
+    // tag finds its element at once, however many others are open.
+    std::array<std::vector<std::size_t>, 6> openOfKind;
+    long long silenceLeftMs = 0; // of a silence that did not fit into the last piece
 
     const Voice &voice() const { return scopes.back().voice; }
 
@@ -469,7 +498,7 @@ struct SapiMarkupReader::State
             v.pitch = step(v.pitch);
             break;
         case TagKind::Volume:
-            v.volume *= double(std::clamp<long long>(tag.value, 0, 100)) / 100.0;
+            v.volume = double(std::clamp<long long>(tag.value, 0, 100)) / 100.0;
             break;
         case TagKind::Spell:
             v.spell = true;
@@ -487,17 +516,20 @@ struct SapiMarkupReader::State
     {
         if (tag.kind == TagKind::Silence)
             return;
+        auto &open = openOfKind[std::size_t(tag.kind)];
         if (tag.closing) {
-            for (std::size_t i = scopes.size() - 1; i > 0; --i) {
-                if (scopes[i].kind == tag.kind) {
-                    scopes.resize(i);
-                    break;
-                }
+            if (open.empty())
+                return; // nothing of that name is open
+            const std::size_t at = open.back();
+            while (scopes.size() > at) {
+                openOfKind[std::size_t(scopes.back().kind)].pop_back();
+                scopes.pop_back();
             }
         } else if (tag.selfClosing) {
             if (tag.kind != TagKind::Spell && tag.kind != TagKind::Emph)
                 scopes.back().voice = changed(scopes.back().voice, tag);
         } else {
+            open.push_back(scopes.size());
             scopes.push_back(Scope{tag.kind, changed(voice(), tag)});
         }
     }
@@ -552,7 +584,21 @@ struct SapiMarkupReader::State
         w.sourceChar(cp, i, pos);
         return cp;
     }
+
+    void writeLookahead(PieceWriter &w);
 };
+
+// Writes the next few words of the clause after a cut (up to a tag) as lookahead; moves pos.
+void SapiMarkupReader::State::writeLookahead(PieceWriter &w)
+{
+    if (pos >= text.size() || isSpace(text[pos]) || tagAt(pos))
+        return;
+    const std::size_t from = w.codePoints();
+    w.beginLookahead();
+    for (int n = 0; n < kLookaheadChars && pos < text.size() && !tagAt(pos); ++n)
+        writeText(w);
+    w.unmapFrom(from);
+}
 
 SapiMarkupReader::SapiMarkupReader(QString markup, bool isXml)
     : d(std::make_unique<State>(std::move(markup), isXml))
@@ -563,40 +609,62 @@ SapiMarkupReader::~SapiMarkupReader() = default;
 
 bool SapiMarkupReader::atEnd() const
 {
-    return d->pos >= d->text.size();
+    return d->pos >= d->text.size() && d->silenceLeftMs == 0;
 }
 
 EspeakPiece SapiMarkupReader::next(int approxChars)
 {
     State &s = *d;
     const long long wanted = std::max(approxChars, 1);
+    const long long maxMarkup = std::max(wanted * kMarkupPerChar, 4096LL);
+    const int begin = s.pos;
     PieceWriter w(s.pos);
-    long long count = 0;
+    long long count = 0;        // characters of text
+    long long silenceChars = 0; // silence, as the text that lasts as long
     int cutAt = -1;
-    while (s.pos < s.text.size() && s.pos != cutAt) {
+    bool insideClause = false; // the cut falls between words of one clause
+    while (cutAt < 0 || s.pos != cutAt) {
+        if (s.silenceLeftMs > 0) {
+            const long long size = count + silenceChars;
+            const long long ms =
+                std::min(s.silenceLeftMs, std::max(wanted * 2 - size, kMinSilenceChars) * kMsPerChar);
+            w.silence(s.voice(), ms);
+            s.silenceLeftMs -= ms;
+            silenceChars += (ms + kMsPerChar - 1) / kMsPerChar;
+            if (cutAt < 0 &&
+                (s.silenceLeftMs > 0 || count + silenceChars >= std::max(wanted * 3, kMinSilenceChars)))
+                cutAt = s.pos; // the rest of the silence starts the next piece
+            continue;
+        }
+        if (s.pos >= s.text.size())
+            break;
         if (const auto tag = s.tagAt(s.pos)) {
             s.pos = tag->end;
             if (tag->kind == TagKind::Silence && !tag->closing)
-                w.silence(s.voice(), std::max(tag->value, 0LL));
+                s.silenceLeftMs = std::min(s.silenceLeftMs + std::max(tag->value, 0LL), 1000000000000LL);
             else
                 s.apply(*tag);
+            if (cutAt < 0 && s.pos - begin >= maxMarkup)
+                cutAt = s.pos; // markup without text: the engine's turns stay short
             continue;
         }
         const char32_t c = s.writeText(w);
         ++count;
         if (cutAt >= 0)
             continue; // closing quotes after the punctuation
-        if (count >= wanted && QChar::isSpace(c) && isSentenceEnd(c))
+        if (count >= wanted && QChar::isSpace(c) && isSentenceEnd(c)) {
             cutAt = s.pos; // a line break
-        else if ((count >= wanted && isSentenceEnd(c)) || (count >= wanted * 3 / 2 && isClauseEnd(c)))
+        } else if ((count >= wanted && isSentenceEnd(c)) || (count >= wanted * 3 / 2 && isClauseEnd(c))) {
             cutAt = s.clauseCut(s.pos);
-        else if ((count >= wanted * 2 && QChar::isSpace(c)) || count >= wanted * 3)
+        } else if ((count >= wanted * 2 && QChar::isSpace(c)) || count >= wanted * 3) {
             cutAt = s.pos; // a run without punctuation: at a space, else anywhere
+            insideClause = QChar::isSpace(c);
+        }
     }
     // The spaces after the cut and the tags that only change the voice belong here, so
     // that the next piece starts with what is spoken and a text ending in closing tags
     // is at its end after its last words.
-    while (cutAt >= 0 && s.pos < s.text.size()) {
+    while (cutAt >= 0 && s.pos < s.text.size() && s.silenceLeftMs == 0 && s.pos - begin < 2 * maxMarkup) {
         if (isSpace(s.text[s.pos])) {
             s.writeText(w);
         } else if (const auto tag = s.tagAt(s.pos); tag && tag->kind != TagKind::Silence) {
@@ -606,5 +674,9 @@ EspeakPiece SapiMarkupReader::next(int approxChars)
             break;
         }
     }
-    return w.finish(s.pos);
+    const int end = s.pos;
+    if (insideClause)
+        s.writeLookahead(w);
+    s.pos = end;
+    return w.finish(end);
 }

@@ -19,6 +19,11 @@ struct EspeakPiece
     // (index + 2 for a character outside the BMP), or -1 for generated characters.
     std::vector<int> sourceEndOfCodePoint;
 
+    // Where (a code point index of ssml) the words begin that only carry the intonation
+    // past a cut inside a clause: their audio, from their first word on, is not spoken
+    // with this piece but with the next one. -1: the piece ends where its text does.
+    int lookaheadFrom = -1;
+
     // The UTF-16 range of the original markup that this piece was read from.
     int sourceBegin = 0;
     int sourceEnd = 0;
@@ -43,7 +48,9 @@ public:
     SapiMarkupReader &operator=(const SapiMarkupReader &) = delete;
 
     bool atEnd() const;
-    // The next piece, ending at a clause boundary near approxChars characters of text.
+    // The next piece, ending at a clause boundary near approxChars characters of text
+    // (a silence counts as the text that lasts as long). A piece holds a bounded amount
+    // of markup and of silence, whatever the markup asks for.
     EspeakPiece next(int approxChars = 400);
 
 private:

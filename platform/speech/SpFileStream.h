@@ -16,9 +16,13 @@ PcmFormat pcmFormatOfType(int type);
 
 enum SpeechStreamFileMode { SSFMCreateForWrite = 3 };
 
+class WavWriter;
+
 // A WAV file that the engine writes into. The engine hands over 16-bit mono PCM at
 // its own rate; the stream converts it to the chosen format as it goes. After
-// close() the file has a valid WAV header. Failures throw SpeechError.
+// close() the file has a valid WAV header (RF64 once it outgrows 4 GiB). Failures
+// throw SpeechError. UI thread; the engine writes through writer(), which stays valid
+// (refusing writes once closed) however soon the stream is closed or destroyed.
 class SpFileStream
 {
 public:
@@ -34,9 +38,10 @@ public:
     // samples: mono, signed 16-bit, at inputRate (espeak-ng gives 22050).
     void write(const int16_t *samples, std::size_t count, int inputRate = 22050);
     void close();
+    // The open file, for the engine's renderings; nullptr when closed.
+    std::shared_ptr<WavWriter> writer() const { return m_writer; }
 
 private:
-    struct Writer;
     int m_type = 22; // 22 kHz 16-bit mono
-    std::unique_ptr<Writer> m_writer;
+    std::shared_ptr<WavWriter> m_writer;
 };

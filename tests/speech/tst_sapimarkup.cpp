@@ -165,6 +165,23 @@ double medianPitchHz(const std::vector<int16_t> &s, int rate)
     return found[found.size() / 2];
 }
 
+// What of a piece's audio is spoken: the words after a cut inside a clause only carry
+// the intonation, their audio belongs to the next piece.
+EspeakSession::Run spokenPart(EspeakSession::Run run, const EspeakPiece &piece)
+{
+    if (piece.lookaheadFrom < 0)
+        return run;
+    const auto carried = std::find_if(run.words.begin(), run.words.end(),
+                                      [&](const auto &w) { return w.position - 1 >= piece.lookaheadFrom; });
+    if (carried == run.words.end())
+        return run;
+    const int cut = carried->sample;
+    run.words.erase(carried, run.words.end());
+    std::erase_if(run.phonemes, [&](const auto &p) { return p.sample >= cut; });
+    run.samples.resize(std::min(run.samples.size(), std::size_t(cut)));
+    return run;
+}
+
 const QString kSentence = QStringLiteral("The quick brown fox jumps over the lazy dog near the river bank.");
 
 } // namespace
@@ -179,8 +196,11 @@ private:
     EspeakSession::Run render(const QString &markup, int approxChars = 400)
     {
         EspeakSession::Run run;
-        for (const EspeakPiece &piece : readAll(markup, true, approxChars))
-            m_espeak->synth(piece.ssml, true, run);
+        for (const EspeakPiece &piece : readAll(markup, true, approxChars)) {
+            const EspeakSession::Run part = spokenPart(m_espeak->synth(piece.ssml, true), piece);
+            run.samples.insert(run.samples.end(), part.samples.begin(), part.samples.end());
+            run.words.insert(run.words.end(), part.words.begin(), part.words.end());
+        }
         return run;
     }
 
@@ -218,10 +238,14 @@ private Q_SLOTS:
         QTest::newRow("all three")
             << R"(<VOLUME LEVEL="20"><RATE SPEED="-5"><PITCH MIDDLE="+4">x</PITCH></RATE></VOLUME>)" << true
             << R"(<prosody rate="58%" pitch="+8" volume="20%">x</prosody>)";
-        QTest::newRow("nested volume scales")
-            << R"(<VOLUME LEVEL="50">a<VOLUME LEVEL="50">b</VOLUME>c</VOLUME>)" << true
-            << R"(<prosody volume="50%">a</prosody><prosody volume="25%">b</prosody>)"
-               R"(<prosody volume="50%">c</prosody>)";
+        QTest::newRow("nested volume replaces the outer level")
+            << R"(<VOLUME LEVEL="50">a<VOLUME LEVEL="100">b</VOLUME>c<VOLUME LEVEL="20">d</VOLUME></VOLUME>)"
+            << true
+            << R"(<prosody volume="50%">a</prosody>b<prosody volume="50%">c</prosody>)"
+               R"(<prosody volume="20%">d</prosody>)";
+        QTest::newRow("empty volume tag sets the level")
+            << R"(<VOLUME LEVEL="50">a<VOLUME LEVEL="80"/>b</VOLUME>c)" << true
+            << R"(<prosody volume="50%">a</prosody><prosody volume="80%">b</prosody>c)";
         QTest::newRow("nested rates add and clamp")
             << R"(<RATE SPEED="8"><RATE SPEED="8">a</RATE>b</RATE>)" << true
             << R"(<prosody rate="300%">a</prosody><prosody rate="241%">b</prosody>)";
@@ -368,6 +392,57 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(pieces[3].ssml), u"<speak>Four.</speak>"_qs);
     }
 
+    // Ten hours of silence, a typo away from a normal value: handed out piece by piece,
+    // each no longer than a piece of text would last, all of it in the end.
+    void longSilenceComesInBoundedPieces()
+    {
+        const QString markup = R"(Before <SILENCE MSEC="36000000"/>after)";
+        SapiMarkupReader reader(markup, true);
+        static const QRegularExpression breakTime(QStringLiteral("<break time=\"(\\d+)ms\"/>"));
+        long long total = 0;
+        long long longestPiece = 0;
+        int pieces = 0;
+        QString text;
+        while (!reader.atEnd() && pieces < 100000) {
+            const EspeakPiece piece = reader.next(120);
+            const QString ssml = QString::fromUtf8(piece.ssml);
+            long long inPiece = 0;
+            for (const auto &m : breakTime.globalMatch(ssml))
+                inPiece += m.captured(1).toLongLong();
+            total += inPiece;
+            longestPiece = std::max(longestPiece, inPiece);
+            text += markup.mid(piece.sourceBegin, piece.sourceEnd - piece.sourceBegin);
+            ++pieces;
+        }
+        QCOMPARE(total, 36000000LL);
+        QCOMPARE(text, markup);
+        // 120 characters take about 8 s to say; a piece may hold twice that in silence.
+        QVERIFY2(longestPiece <= 20000, qPrintable(QString::number(longestPiece)));
+    }
+
+    // Closing tags of elements that are not open, after many open ones: each piece reads
+    // a bounded stretch of markup (so a cancelled utterance stops soon), and all of it is
+    // read in time proportional to its length.
+    void strayClosingTagsAreReadInBoundedSteps()
+    {
+        QString markup;
+        for (int i = 0; i < 100000; ++i)
+            markup += u"<EMPH>"_qs;
+        for (int i = 0; i < 100000; ++i)
+            markup += u"</RATE>"_qs;
+        markup += u"last words"_qs;
+        SapiMarkupReader reader(markup, true);
+        int widest = 0;
+        QString spoken;
+        while (!reader.atEnd()) {
+            const EspeakPiece piece = reader.next(120);
+            widest = std::max(widest, piece.sourceEnd - piece.sourceBegin);
+            spoken += unescaped(QString::fromUtf8(piece.ssml).remove(QRegularExpression(u"<[^>]*>"_qs)));
+        }
+        QCOMPARE(spoken.trimmed(), u"last words"_qs);
+        QVERIFY2(widest <= 20000, qPrintable(QString::number(widest)));
+    }
+
     void firstPieceOfHugeTextIsLazy()
     {
         // 5 MB of text: handing out the first piece must not walk the whole string. A
@@ -464,7 +539,7 @@ private Q_SLOTS:
         QStringList mapped;
         for (const EspeakPiece &piece : readAll(markup, true, 20)) {
             verifyMap(markup, piece);
-            const auto run = m_espeak->synth(piece.ssml, true);
+            const auto run = spokenPart(m_espeak->synth(piece.ssml, true), piece);
             for (const auto &w : run.words) {
                 const int index = piece.sourceIndex(w.position);
                 QVERIFY2(index >= piece.sourceBegin && index < piece.sourceEnd,
@@ -574,11 +649,12 @@ private Q_SLOTS:
     {
         const double full = rmsOfSpeech(render(kSentence).samples);
         const double half = rmsOfSpeech(render(R"(<VOLUME LEVEL="50">)" + kSentence + "</VOLUME>").samples);
-        const double quarter = rmsOfSpeech(
-            render(R"(<VOLUME LEVEL="50"><VOLUME LEVEL="50">)" + kSentence + "</VOLUME></VOLUME>").samples);
+        const double innerFull = rmsOfSpeech(
+            render(R"(<VOLUME LEVEL="50"><VOLUME LEVEL="100">)" + kSentence + "</VOLUME></VOLUME>").samples);
         const auto silent = render(R"(<VOLUME LEVEL="0">)" + kSentence + "</VOLUME>").samples;
         QVERIFY2(half / full > 0.45 && half / full < 0.55, qPrintable(QString::number(half / full)));
-        QVERIFY2(quarter / full > 0.2 && quarter / full < 0.3, qPrintable(QString::number(quarter / full)));
+        QVERIFY2(innerFull / full > 0.95 && innerFull / full < 1.05,
+                 qPrintable(QString::number(innerFull / full)));
         QVERIFY(!silent.empty());
         QCOMPARE(rmsOfSpeech(silent), 0.0);
         // Emphasis keeps a volume inside it.

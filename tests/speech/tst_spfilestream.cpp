@@ -1,9 +1,11 @@
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpeechError.h"
+#include "platform/speech/WavHeader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <cmath>
 #include <numbers>
@@ -218,6 +220,87 @@ private Q_SLOTS:
             stream.write(tone.data(), tone.size());
         }
         QVERIFY(std::abs(readBack(path).info.frames - 8000) <= 2);
+    }
+
+    void headerFitsTheLength_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<qulonglong>("dataBytes");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<qulonglong>("riffSize");   // as written in the 32-bit field
+        QTest::addColumn<qulonglong>("riffSize64"); // in ds64 (RF64 only)
+        QTest::addColumn<qulonglong>("frames64");
+        // type 39: 48 kHz 16-bit stereo, 4 bytes a frame; type 4: 8 kHz 8-bit mono.
+        QTest::newRow("empty") << 22 << 0ull << QByteArray("RIFF") << 72ull << 0ull << 0ull;
+        QTest::newRow("one second") << 39 << 192000ull << QByteArray("RIFF") << 192072ull << 0ull << 0ull;
+        QTest::newRow("odd 8-bit length is padded")
+            << 4 << 3ull << QByteArray("RIFF") << 76ull << 0ull << 0ull;
+        QTest::newRow("largest plain file")
+            << 39 << 4294967220ull << QByteArray("RIFF") << 4294967292ull << 0ull << 0ull;
+        QTest::newRow("just over 4 GiB in all")
+            << 39 << 4294967224ull << QByteArray("RF64") << 0xFFFFFFFFull << 4294967296ull << 1073741806ull;
+        QTest::newRow("seven hours of audio book")
+            << 39 << 4147200000ull + 192000ull * 3600 << QByteArray("RF64") << 0xFFFFFFFFull << 4838400072ull
+            << 1209600000ull;
+    }
+
+    // Over 4 GiB the 32-bit RIFF sizes cannot hold the length: RF64 says it in ds64.
+    void headerFitsTheLength()
+    {
+        QFETCH(int, type);
+        QFETCH(qulonglong, dataBytes);
+        QFETCH(QByteArray, magic);
+        QFETCH(qulonglong, riffSize);
+        QFETCH(qulonglong, riffSize64);
+        QFETCH(qulonglong, frames64);
+        const QByteArray h = wavHeader(pcmFormatOfType(type), dataBytes);
+        QCOMPARE(h.size(), kWavHeaderBytes);
+        const auto u32 = [&](int at) { return qulonglong(qFromLittleEndian<quint32>(h.constData() + at)); };
+        const auto u64 = [&](int at) { return qulonglong(qFromLittleEndian<quint64>(h.constData() + at)); };
+        QCOMPARE(h.left(4), magic);
+        QCOMPARE(u32(4), riffSize);
+        QCOMPARE(h.mid(8, 4), QByteArray("WAVE"));
+        QCOMPARE(h.mid(48, 4), QByteArray("fmt "));
+        QCOMPARE(qFromLittleEndian<quint16>(h.constData() + 56), quint16(1)); // plain PCM
+        QCOMPARE(h.mid(72, 4), QByteArray("data"));
+        if (magic == "RIFF") {
+            QCOMPARE(h.mid(12, 4), QByteArray("JUNK"));
+            QCOMPARE(u32(76), dataBytes);
+        } else {
+            QCOMPARE(h.mid(12, 4), QByteArray("ds64"));
+            QCOMPARE(u64(20), riffSize64);
+            QCOMPARE(u64(28), qulonglong(dataBytes));
+            QCOMPARE(u64(36), frames64);
+            QCOMPARE(u32(76), 0xFFFFFFFFull);
+        }
+    }
+
+    // The real thing, over 4 GiB on disk: TALVARO_LARGE_FILE_TEST=1 to run it.
+    void fileOverFourGigabytesIsRf64()
+    {
+        if (qEnvironmentVariableIsEmpty("TALVARO_LARGE_FILE_TEST"))
+            QSKIP("writes 4.1 GB; set TALVARO_LARGE_FILE_TEST=1");
+        const QString path = m_dir.filePath(QStringLiteral("huge.wav"));
+        const std::vector<int16_t> block(1 << 20, 0);
+        const std::uint64_t blocks = (4ull << 30) / (2ull << 20) + 16; // 16-bit mono, no resampling
+        {
+            SpFileStream stream;
+            stream.setFormatType(22);
+            stream.open(path);
+            for (std::uint64_t i = 0; i < blocks; ++i)
+                stream.write(block.data(), block.size());
+            stream.close();
+        }
+        const ReadBack r = [&] {
+            ReadBack info;
+            SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info.info);
+            if (f)
+                sf_close(f);
+            return info;
+        }();
+        QFile::remove(path);
+        QCOMPARE(r.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+        QCOMPARE(qulonglong(r.info.frames), qulonglong(blocks << 20));
     }
 
     void errors_data()

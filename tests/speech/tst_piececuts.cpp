@@ -1,0 +1,115 @@
+// Where the reader cuts a text into pieces must not be heard: the same text spoken in
+// pieces and in one go lasts as long and reports the same words.
+#include "platform/speech/EspeakEngine.h"
+#include "platform/speech/LiveUtterance.h"
+#include "platform/speech/PieceSynthesis.h"
+#include "platform/speech/SapiMarkup.h"
+
+#include <QtTest>
+#include <future>
+
+namespace {
+
+struct Spoken
+{
+    std::size_t samples = 0;
+    std::vector<int> wordPositions;
+    int pieces = 0;
+};
+
+// Speaks text in pieces of `first` and then `later` characters, as the program does.
+Spoken speak(EspeakEngine &engine, const QString &text, int first, int later)
+{
+    const auto &voices = engine.voices();
+    const auto english = std::find_if(voices.begin(), voices.end(),
+                                      [](const EspeakVoiceInfo &v) { return v.language == u"en-gb"_qs; });
+    const QString voiceId = english != voices.end() ? english->identifier : voices.front().identifier;
+    std::promise<Spoken> result;
+    engine.post([&](EspeakSynthesizer &synth) {
+        const UtteranceText utterance{text, true, voiceId};
+        SapiMarkupReader reader(utterance.text, utterance.isXml);
+        PieceSynthesis synthesis(utterance);
+        const std::atomic<bool> never{false};
+        Spoken spoken;
+        int chars = first;
+        while (!reader.atEnd()) {
+            const SynthesizedPiece piece = synthesis.synthesize(synth, reader.next(chars), never);
+            spoken.samples += piece.samples.size();
+            for (const SpeechEvent &e : piece.events) {
+                if (e.kind == SpeechEvent::Kind::Word)
+                    spoken.wordPositions.push_back(e.position);
+            }
+            ++spoken.pieces;
+            chars = later;
+        }
+        result.set_value(std::move(spoken));
+    });
+    return result.get_future().get();
+}
+
+QString unpunctuatedRun()
+{
+    const QString words = QStringLiteral(
+        "the committee members argued for hours and then they finally voted on the proposal that the "
+        "chairman had put before them in the morning while the rest of the staff waited outside the door "
+        "without knowing what would happen to their jobs ");
+    return words + words + words;
+}
+
+} // namespace
+
+class TestPieceCuts : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EspeakEngine> m_engine;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_engine = std::make_unique<EspeakEngine>();
+        QVERIFY(m_engine->isReady());
+    }
+
+    void cutsInsideAClauseAreInaudible_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("later");
+        const QString run = unpunctuatedRun();
+        QTest::newRow("small pieces") << run << 20 << 20;
+        QTest::newRow("live speech's pieces")
+            << run << LiveUtterance::kFirstPieceChars << LiveUtterance::kPieceChars;
+        QTest::newRow("inside markup")
+            << u"<RATE SPEED=\"2\"><PITCH MIDDLE=\"1\">"_qs + run + u"</PITCH></RATE>"_qs << 30 << 30;
+    }
+
+    // Each cut used to add an end-of-clause pause (about 290 ms) and a falling tone.
+    void cutsInsideAClauseAreInaudible()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, first);
+        QFETCH(int, later);
+        const Spoken whole = speak(*m_engine, text, 1 << 20, 1 << 20);
+        const Spoken cut = speak(*m_engine, text, first, later);
+        QCOMPARE(whole.pieces, 1);
+        QVERIFY2(cut.pieces > 3, qPrintable(QString::number(cut.pieces)));
+        const double difference =
+            std::abs(double(cut.samples) - double(whole.samples)) / double(whole.samples);
+        QVERIFY2(difference < 0.02, qPrintable(QStringLiteral("%1 samples in pieces, %2 in one: %3 %")
+                                                   .arg(cut.samples)
+                                                   .arg(whole.samples)
+                                                   .arg(difference * 100, 0, 'f', 1)));
+        // Every word once, in order: the words spoken past a cut are not reported twice.
+        // (Unsplit, espeak-ng may report two short words as one.)
+        QVERIFY(std::adjacent_find(cut.wordPositions.begin(), cut.wordPositions.end(),
+                                   std::greater_equal<int>()) == cut.wordPositions.end());
+        for (int position : whole.wordPositions)
+            QVERIFY2(std::binary_search(cut.wordPositions.begin(), cut.wordPositions.end(), position),
+                     qPrintable(QString::number(position)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPieceCuts)
+#include "tst_piececuts.moc"
