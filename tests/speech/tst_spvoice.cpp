@@ -2,6 +2,7 @@
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpVoice.h"
 #include "platform/speech/SpeechError.h"
+#include "platform/speech/WavWriter.h"
 #include "support/voice_EventLog.h"
 
 #include <QProcess>
@@ -65,6 +66,11 @@ private Q_SLOTS:
     void synchronousSpeakReturnsWhenHeard();
     void renderingToFileWhileSpeaking();
     void renderingNeedsAnOpenStream();
+    void renderingCutOffThenStreamClosed();
+    void voiceThenStreamDeletedDuringRendering();
+    void renderingWaitsForTheDiskWithoutHoldingTheEngine();
+    void soundServerGoneMidUtterance();
+    void soundServerGoneMidUtteranceChild();
     void noAudioDevice();
     void noAudioDeviceChild();
 
@@ -435,6 +441,164 @@ void TestSpVoice::renderingNeedsAnOpenStream()
     auto voice = makeVoice();
     voice->setAudioOutputStream(&stream);
     QVERIFY_THROWS_EXCEPTION(SpeechError, voice->Speak(QStringLiteral("Nothing"), SVSFIsXML));
+}
+
+namespace {
+
+QString longRendering()
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("This rendering is cut off long before its end, sentence %1. ").arg(i);
+    return wrapped(text, QStringLiteral("0"));
+}
+
+} // namespace
+
+// Skip, wait for the end, close and delete the stream: the engine may still be inside the
+// piece it was making, and must not write into the freed stream (run under the sanitizers).
+void TestSpVoice::renderingCutOffThenStreamClosed()
+{
+    QTemporaryDir dir;
+    for (int round = 0; round < 3; ++round) {
+        auto stream = std::make_unique<SpFileStream>();
+        stream->open(dir.filePath(QStringLiteral("cut%1.wav").arg(round)));
+        auto voice = makeVoice();
+        VoiceEventLog log(*voice);
+        voice->setAudioOutputStream(stream.get());
+        voice->Speak(longRendering(), SVSFlagsAsync | SVSFIsXML);
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Word) >= 1, kLong);
+        voice->Skip(QStringLiteral("Sentence"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+        stream->close();
+        stream.reset();
+        QTest::qWait(300); // the engine finishes the piece it was making
+        QCOMPARE(log.count(Entry::End), 1);
+        QCOMPARE(log.count(Entry::Error), 0);
+    }
+}
+
+// Closing a tab or quitting during a rendering: the voice goes first, then the stream.
+void TestSpVoice::voiceThenStreamDeletedDuringRendering()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dropped.wav"));
+    {
+        auto stream = std::make_unique<SpFileStream>();
+        stream->open(path);
+        auto voice = makeVoice();
+        VoiceEventLog log(*voice);
+        voice->setAudioOutputStream(stream.get());
+        voice->Speak(longRendering(), SVSFlagsAsync | SVSFIsXML);
+        voice->Speak(longRendering(), SVSFlagsAsync | SVSFIsXML); // queued behind it
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Word) >= 1, kLong);
+        voice.reset();
+        stream.reset();
+    }
+    QTest::qWait(300);
+    // What was written is a valid file.
+    const WavHeader h = readWav(path);
+    QCOMPARE(h.rate, 22050);
+    QVERIFY(h.dataBytes > 0);
+
+    // The engine still works for everyone else.
+    auto next = makeVoice();
+    VoiceEventLog log(*next);
+    next->Speak(wrapped(QStringLiteral("Still here")), kSpeakFlags);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QVERIFY(log.count(Entry::Word) >= 2);
+}
+
+// A disk that does not keep up (held here) makes the rendering wait, not the engine:
+// another voice goes on speaking meanwhile.
+void TestSpVoice::renderingWaitsForTheDiskWithoutHoldingTheEngine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("slow.wav"));
+    SpFileStream stream;
+    stream.open(path);
+    stream.writer()->holdWriting(true);
+    auto renderer = makeVoice(SVEEndInputStream);
+    VoiceEventLog renderLog(*renderer);
+    renderer->setAudioOutputStream(&stream);
+    constexpr int kUtterances = 100; // more than any queue of the file holds
+    for (int i = 0; i < kUtterances; ++i)
+        renderer->Speak(wrapped(QStringLiteral("A sentence for the slow disk, number %1.").arg(i)),
+                        SVSFlagsAsync | SVSFIsXML);
+
+    auto live = makeVoice();
+    VoiceEventLog liveLog(*live);
+    live->Speak(wrapped(QStringLiteral("Live speech goes on while the file waits.")), kSpeakFlags);
+    QTRY_COMPARE_WITH_TIMEOUT(liveLog.count(Entry::End), 1, kLong);
+    QVERIFY(liveLog.count(Entry::Word) >= 5);
+    QVERIFY2(renderLog.count(Entry::End) < kUtterances,
+             qPrintable(QString::number(renderLog.count(Entry::End))));
+
+    stream.writer()->holdWriting(false);
+    QTRY_COMPARE_WITH_TIMEOUT(renderLog.count(Entry::End), kUtterances, kLong);
+    QCOMPARE(renderLog.count(Entry::Error), 0);
+    stream.close();
+    // About two seconds a sentence, all of them in the file.
+    QVERIFY2(readWav(path).dataBytes > qint64(kUtterances) * 22050 * 2,
+             qPrintable(QString::number(readWav(path).dataBytes)));
+}
+
+// The sound server goes away mid-utterance: the utterance fails (a message, then one
+// end) and the voice comes back to rest. Runs in a child process with a sound server of
+// its own, which this test kills.
+void TestSpVoice::soundServerGoneMidUtterance()
+{
+    QTemporaryDir runtime;
+    QVERIFY(QFile::setPermissions(runtime.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               QStringLiteral("unix:") + runtime.path() + u"/pulse/native"_qs);
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.start(QStringLiteral("pulseaudio"),
+                 {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                  QStringLiteral("-n"), QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
+                  QStringLiteral("--load=module-null-sink sink_name=nullsink"),
+                  QStringLiteral("--load=module-always-sink")});
+    if (!server.waitForStarted(10000))
+        QSKIP("pulseaudio is not installed");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.path() + u"/pulse/native"_qs), 20000);
+
+    QProcess child;
+    env.insert(QStringLiteral("TALVARO_SERVER_GONE_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("soundServerGoneMidUtteranceChild")});
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAll()).contains("SPEAKING"), kLong);
+    server.kill();
+    server.waitForFinished(10000);
+    QVERIFY(child.waitForFinished(120000));
+    output += child.readAll();
+    QVERIFY2(child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestSpVoice::soundServerGoneMidUtteranceChild()"), output.constData());
+}
+
+void TestSpVoice::soundServerGoneMidUtteranceChild()
+{
+    if (qEnvironmentVariableIsEmpty("TALVARO_SERVER_GONE_CHILD"))
+        QSKIP("runs inside soundServerGoneMidUtterance()");
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(longText(), kSpeakFlags);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Word) >= 2, kLong);
+    std::printf("SPEAKING\n");
+    std::fflush(stdout);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QVERIFY(!voice->isSpeaking());
+    QCOMPARE(log.count(Entry::Error), 1);
+    QCOMPARE(log.entries.last().kind, Entry::End);
+    QCOMPARE(log.entries.at(log.entries.size() - 2).kind, Entry::Error);
+    QTest::qWait(1000);
+    QCOMPARE(log.count(Entry::End), 1); // exactly one
 }
 
 void TestSpVoice::noAudioDevice()
