@@ -1,8 +1,8 @@
 // Live speech while the UI thread is busy: a long text is spoken while the UI thread is
 // blocked for 1 s every 3 s. Measured against a clock the program does not use: the null
 // sink's monitor is recorded with parec, so each Word event's arrival is compared with
-// the moment its audio is rendered, and gaps in the audio show as a growing lag of the
-// recording behind the synthesized audio. A run without stalls is the reference.
+// the moment its audio is rendered, and gaps in the audio show as pauses in the recording
+// that the synthesized audio does not have. A run without stalls is the reference.
 // Run under scripts/with-audio.sh.
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/LiveUtterance.h"
@@ -34,12 +34,27 @@ std::int64_t nowNs()
 
 QString longText()
 {
+    static const char *const sentences[] = {
+        "The committee members argued for hours and then they finally voted on the proposal.",
+        "Outside, the rest of the staff waited without knowing what would happen to their jobs.",
+        "A delivery van stopped at the corner while two cyclists raced past the bakery.",
+        "Nobody remembered who had left the window open during the storm last winter.",
+        "Seven small boats drifted slowly toward the harbour as the evening light faded.",
+        "Her grandfather kept a notebook full of recipes, maps and forgotten telephone numbers.",
+        "The museum will close early on Thursday because the heating system needs repairs.",
+        "Quietly, the old cat climbed onto the piano and fell asleep among the sheet music.",
+        "Engineers measured the bridge twice before they allowed the heavy trucks across.",
+        "If the train is late again, we will miss the opening of the exhibition downtown.",
+        "Bright green parrots had escaped from the zoo and settled in the city park.",
+        "My neighbour insists that his tomatoes grow faster when he plays them jazz.",
+        "During the interview the candidate described a journey across three deserts.",
+        "The library now lends umbrellas, bicycles and even a telescope to its members.",
+        "After midnight the streets were empty except for a lonely saxophone player.",
+        "Forty volunteers planted trees along the river to protect the banks from floods.",
+    };
     QString text;
-    for (int i = 0; i < 9; ++i)
-        text +=
-            QStringLiteral("Round %1: the committee members argued for hours and then they finally voted, "
-                           "while the rest of the staff waited outside. ")
-                .arg(i + 1);
+    for (const char *sentence : sentences)
+        text += QString::fromLatin1(sentence) + u' ';
     return QStringLiteral("<VOLUME LEVEL=\"+100\"><RATE SPEED=\"0\"><PITCH MIDDLE=\"0\">") + text +
            QStringLiteral("</PITCH></RATE></VOLUME>");
 }
@@ -127,19 +142,29 @@ private:
     std::vector<int16_t> m_samples;
 };
 
-constexpr int kFrame = 110; // 5 ms at 22050 Hz
 constexpr int kLoud = 300;
 
-std::vector<double> envelope(const std::vector<int16_t> &s, std::size_t from)
+struct Quiet
 {
-    std::vector<double> env;
-    for (std::size_t i = from; i + kFrame <= s.size(); i += kFrame) {
-        double sum = 0;
-        for (int j = 0; j < kFrame; ++j)
-            sum += std::abs(double(s[i + std::size_t(j)]));
-        env.push_back(sum / kFrame);
+    std::size_t start;
+    std::size_t length;
+};
+
+// Runs of at least minMs whose samples all stay within +-threshold, from `from` on.
+std::vector<Quiet> quietRuns(const std::vector<int16_t> &s, std::size_t from, int rate, int threshold,
+                             int minMs)
+{
+    std::vector<Quiet> runs;
+    const std::size_t minimum = std::size_t(rate * minMs / 1000);
+    std::size_t start = from;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        if (std::abs(s[i]) <= threshold)
+            continue;
+        if (i - start >= minimum)
+            runs.push_back({start, i - start});
+        start = i + 1;
     }
-    return env;
+    return runs;
 }
 
 std::size_t firstLoud(const std::vector<int16_t> &s)
@@ -160,44 +185,49 @@ struct Word
 struct RunResult
 {
     bool ok = false;
-    std::vector<double> latenessMs;   // of every word
-    std::vector<double> afterStallMs; // of the first word after each stall
+    std::vector<double> latenessMs;   // of every word heard while the UI thread was free
+    std::vector<double> afterStallMs; // of the first word heard after each stall
+    int heardDuringStalls = 0;        // their events can only come once the stall is over
     int dropouts = 0;
     double gapMs = 0;
 };
 
-// Lag (in frames) of the recording behind the expected audio around each second: a
-// dropout makes the lag grow by its length.
-std::vector<int> lagPerSecond(const std::vector<double> &expected, const std::vector<double> &recorded)
+// Where each stretch of the expected audio ended up in the recording. Every clear pause of
+// the recording must lie within a (generously measured) quiet stretch of the expected
+// audio; what does not is sound that ran dry: a gap, after which the rest comes later.
+// Returns (expected sample, shift) steps.
+std::vector<std::pair<std::int64_t, std::int64_t>> shifts(const std::vector<int16_t> &expected,
+                                                          std::size_t eFirst,
+                                                          const std::vector<int16_t> &recorded,
+                                                          std::size_t rFirst, int rate, RunResult &r)
 {
-    constexpr int kBlock = 200; // 1 s
-    std::vector<int> lags;
-    int lag = 0;
-    for (std::size_t b = 0; b + kBlock <= expected.size(); b += kBlock) {
-        double best = -1;
-        int bestLag = lag;
-        for (int l = lag - 4; l <= lag + 400; ++l) {
-            if (l < 0 || b + std::size_t(l) + kBlock > recorded.size())
-                continue;
-            double c = 0, e1 = 0, e2 = 0;
-            for (int i = 0; i < kBlock; ++i) {
-                const double x = expected[b + std::size_t(i)];
-                const double y = recorded[b + std::size_t(l + i)];
-                c += x * y;
-                e1 += x * x;
-                e2 += y * y;
-            }
-            const double r = c / std::sqrt(e1 * e2 + 1e-9);
-            if (r > best + 1e-6) {
-                best = r;
-                bestLag = l;
-            }
+    const auto eq = quietRuns(expected, eFirst, rate, 2 * kLoud, 5);
+    const auto rq = quietRuns(recorded, rFirst, rate, kLoud / 2, 30);
+    const std::int64_t tolerance = rate * 10 / 1000;
+    std::vector<std::pair<std::int64_t, std::int64_t>> steps{{0, 0}};
+    std::int64_t shift = 0;
+    std::size_t e = 0;
+    for (const Quiet &q : rq) {
+        // The recorded run, in the expected audio's samples.
+        const std::int64_t from = std::int64_t(q.start) - std::int64_t(rFirst) - shift + std::int64_t(eFirst);
+        const std::int64_t to = from + std::int64_t(q.length);
+        while (e < eq.size() && std::int64_t(eq[e].start + eq[e].length) + tolerance < from)
+            ++e;
+        std::int64_t covered = 0;
+        for (std::size_t k = e; k < eq.size() && std::int64_t(eq[k].start) - tolerance < to; ++k) {
+            const std::int64_t a = std::max(from, std::int64_t(eq[k].start) - tolerance);
+            const std::int64_t b = std::min(to, std::int64_t(eq[k].start + eq[k].length) + tolerance);
+            covered += std::max<std::int64_t>(0, b - a);
         }
-        if (best > 0.5)
-            lag = bestLag;
-        lags.push_back(lag);
+        const std::int64_t extra = std::int64_t(q.length) - covered;
+        if (extra > tolerance) {
+            ++r.dropouts;
+            shift += extra;
+            steps.emplace_back(from, shift);
+        }
     }
-    return lags;
+    r.gapMs = double(shift) * 1000.0 / rate;
+    return steps;
 }
 
 RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::vector<int16_t> &expected,
@@ -244,23 +274,33 @@ RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::
         std::printf("no speech was recorded\n");
         return r;
     }
-    const std::vector<int> lags = lagPerSecond(envelope(expected, eFirst), envelope(rec, rFirst));
-    for (std::size_t i = 1; i < lags.size(); ++i) {
-        if (lags[i] - lags[i - 1] >= 2)
-            ++r.dropouts;
-    }
-    r.gapMs = lags.empty() ? 0 : lags.back() * 5.0;
+    const auto steps = shifts(expected, eFirst, rec, rFirst, rate, r);
+    const auto soundsAtNs = [&](std::int64_t sample) {
+        std::int64_t shift = 0;
+        for (const auto &[from, s] : steps) {
+            if (sample >= from)
+                shift = s;
+        }
+        return recorder.renderedNs(double(rFirst) + double(sample - std::int64_t(eFirst) + shift));
+    };
+    std::vector<std::int64_t> stallStarts;
+    for (std::int64_t end : stallEnds)
+        stallStarts.push_back(end - 1000000000);
     std::size_t nextStall = 0;
     for (const Word &w : words) {
-        const double fromFirst = double(w.sample) - double(eFirst);
-        const std::size_t block = fromFirst < 0 ? 0 : std::size_t(fromFirst / (200.0 * kFrame));
-        const int lag = lags.empty() ? 0 : lags[std::min(block, lags.size() - 1)];
-        const double recIndex = double(rFirst) + fromFirst + double(lag * kFrame);
-        const double late = double(w.arrivalNs - recorder.renderedNs(recIndex)) / 1e6;
+        const double sounds = soundsAtNs(w.sample);
+        const auto during = std::find_if(stallStarts.begin(), stallStarts.end(), [&](std::int64_t start) {
+            return sounds >= double(start) && sounds < double(start) + 1e9;
+        });
+        if (during != stallStarts.end()) {
+            ++r.heardDuringStalls;
+            continue;
+        }
+        const double late = (double(w.arrivalNs) - sounds) / 1e6;
         r.latenessMs.push_back(late);
-        if (nextStall < stallEnds.size() && w.arrivalNs >= stallEnds[nextStall]) {
+        if (nextStall < stallEnds.size() && sounds >= double(stallEnds[nextStall])) {
             r.afterStallMs.push_back(late);
-            while (nextStall < stallEnds.size() && w.arrivalNs >= stallEnds[nextStall])
+            while (nextStall < stallEnds.size() && sounds >= double(stallEnds[nextStall]))
                 ++nextStall;
         }
     }
@@ -286,11 +326,14 @@ double worst(const std::vector<double> &v)
 
 void printRun(const char *name, const RunResult &r)
 {
-    std::printf("%s: %zu words, lateness median %.1f ms, 95%% %.1f ms, worst |%.1f| ms, earliest %.1f ms; "
-                "after stalls worst |%.1f| ms (%zu stalls); dropouts %d (%.0f ms of gaps)\n",
-                name, r.latenessMs.size(), quantile(r.latenessMs, 0.5), quantile(r.latenessMs, 0.95),
-                worst(r.latenessMs), quantile(r.latenessMs, 0.0), worst(r.afterStallMs),
-                r.afterStallMs.size(), r.dropouts, r.gapMs);
+    std::printf(
+        "%s: %zu words timed (%d more sounded during a stall), lateness median %.1f ms, 95%% %.1f ms, "
+        "earliest %.1f ms, worst |%.1f| ms; first word after each stall worst |%.1f| ms (%zu stalls); "
+        "dropouts %d (%.0f ms of gaps)\n",
+        name, r.latenessMs.size(), r.heardDuringStalls, quantile(r.latenessMs, 0.5),
+        quantile(r.latenessMs, 0.95), quantile(r.latenessMs, 0.0), worst(r.latenessMs), worst(r.afterStallMs),
+        r.afterStallMs.size(), r.dropouts, r.gapMs);
+    std::fflush(stdout);
 }
 
 } // namespace
