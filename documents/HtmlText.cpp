@@ -7,8 +7,10 @@ namespace HtmlText {
 
 QString fromHtmlBytes(const QByteArray &bytes)
 {
-    const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(bytes);
-    QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
+    // The declared charset, or the byte-order mark; UTF-8 when neither says.
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
     QString text = QTextDocumentFragment::fromHtml(decoder.decode(bytes)).toPlainText();
     // Pictures stand in the text as object placeholders.
     text.remove(QChar::ObjectReplacementCharacter);

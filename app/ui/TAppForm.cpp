@@ -52,6 +52,7 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     connectCommands();
     setUpSpeech();
     connectEditorCommands();
+    connectDocumentCommands();
 
     m_firstShowTimer = new QTimer(this);
     m_firstShowTimer->setObjectName(QStringLiteral("TimerFormShow"));
@@ -138,4 +139,5 @@ void TAppForm::firstShow()
     restoreEditorFont();
     if (FrameBase *f = m_workspace->currentFrame())
         f->memo()->selectAll();
+    openStartFiles();
 }
