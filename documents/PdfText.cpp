@@ -74,9 +74,12 @@ DocumentText throughPoppler(const QString &path, std::stop_token stop, ReadProgr
         if (stop.stop_requested())
             return DocumentText::failure(DocumentText::Error::Cancelled);
         std::unique_ptr<poppler::page> page(doc->create_page(i));
-        const QString text =
+        QString text =
             page ? fromUstring(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout))
                  : QString();
+        // poppler gives a page without text a line end: it counts as no text.
+        if (text.trimmed().isEmpty())
+            text.clear();
         if (collected.isEmpty())
             collected = text;
         else

@@ -54,146 +54,21 @@ void endParagraph(QString &out)
         out += u'\n';
 }
 
-} // namespace
-
-namespace XmlText {
-
-std::optional<QString> wordprocessingBody(const QByteArray &bytes)
+// One pass over the XML: each start, end, text and entity goes to the walk's own rules.
+template <typename Rules> std::optional<QString> walk(const QByteArray &bytes, Rules rules)
 {
     QXmlStreamReader xml(bytes);
     QString out;
-    bool inText = false;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = xml.name();
-            if (xml.namespaceUri() == markupCompatibility && name == u"Fallback") {
-                // The same content again for older readers.
-                xml.skipCurrentElement();
-                break;
-            }
-            if (!isWordNamespace(xml.namespaceUri()))
-                break;
-            if (name == u"t")
-                inText = true;
-            else if (name == u"tab")
-                out += u'\t';
-            else if (name == u"br" || name == u"cr")
-                out += u'\n';
-            else if (name == u"noBreakHyphen")
-                out += u'-';
-            else if (name == u"delText" || name == u"instrText")
-                xml.skipCurrentElement();
+        case QXmlStreamReader::StartElement:
+            rules.start(xml, out);
             break;
-        }
         case QXmlStreamReader::EndElement:
-            if (!isWordNamespace(xml.namespaceUri()))
-                break;
-            if (xml.name() == u"t")
-                inText = false;
-            else if (xml.name() == u"p")
-                out += u'\n';
+            rules.end(xml, out);
             break;
         case QXmlStreamReader::Characters:
-            if (inText)
-                out += xml.text();
-            break;
-        default:
-            break;
-        }
-    }
-    if (xml.hasError())
-        return std::nullopt;
-    return finish(out);
-}
-
-std::optional<QString> openDocumentBody(const QByteArray &bytes)
-{
-    QXmlStreamReader xml(bytes);
-    QString out;
-    int paragraphDepth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = xml.name();
-            if (xml.namespaceUri() == odfOffice && name == u"annotation") {
-                xml.skipCurrentElement();
-                break;
-            }
-            if (xml.namespaceUri() != odfText)
-                break;
-            if (name == u"p" || name == u"h")
-                ++paragraphDepth;
-            else if (name == u"note" || name == u"tracked-changes")
-                xml.skipCurrentElement();
-            else if (name == u"tab")
-                out += u'\t';
-            else if (name == u"line-break")
-                out += u'\n';
-            else if (name == u"s")
-                out += QString(spaceCount(xml), u' ');
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (xml.namespaceUri() == odfText && (xml.name() == u"p" || xml.name() == u"h")) {
-                --paragraphDepth;
-                out += u'\n';
-            }
-            break;
-        case QXmlStreamReader::Characters:
-            if (paragraphDepth > 0) {
-                for (const QChar c : xml.text())
-                    out += (c == u'\n' || c == u'\r' || c == u'\t') ? QChar(u' ') : c;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (xml.hasError())
-        return std::nullopt;
-    return finish(out);
-}
-
-std::optional<QString> xhtmlBody(const QByteArray &bytes)
-{
-    static const QSet<QString> blocks{"p",   "div", "h1",         "h2",         "h3",     "h4",     "h5",
-                                      "h6",  "li",  "dt",         "dd",         "tr",     "pre",    "table",
-                                      "ul",  "ol",  "section",    "article",    "header", "footer", "aside",
-                                      "nav", "hr",  "blockquote", "figcaption", "address"};
-    static const QSet<QString> hidden{"head", "script", "style", "template"};
-    QXmlStreamReader xml(bytes);
-    QString out;
-    int preDepth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QString name = xml.name().toString().toLower();
-            if (hidden.contains(name))
-                xml.skipCurrentElement();
-            else if (name == u"br")
-                out += u'\n';
-            else if (name == u"td" || name == u"th")
-                out += out.isEmpty() || out.endsWith(u'\n') ? QString() : QStringLiteral("\t");
-            else if (blocks.contains(name))
-                endParagraph(out);
-            if (name == u"pre")
-                ++preDepth;
-            break;
-        }
-        case QXmlStreamReader::EndElement: {
-            const QString name = xml.name().toString().toLower();
-            if (name == u"pre")
-                --preDepth;
-            if (blocks.contains(name))
-                endParagraph(out);
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (preDepth > 0)
-                out += xml.text();
-            else
-                appendCollapsed(out, xml.text());
+            rules.text(xml, out);
             break;
         case QXmlStreamReader::EntityReference:
             // Names an XHTML page may use without declaring them.
@@ -207,6 +82,154 @@ std::optional<QString> xhtmlBody(const QByteArray &bytes)
     if (xml.hasError())
         return std::nullopt;
     return finish(out);
+}
+
+struct WordRules
+{
+    bool inText = false;
+
+    void start(QXmlStreamReader &xml, QString &out)
+    {
+        const QStringView name = xml.name();
+        if (xml.namespaceUri() == markupCompatibility && name == u"Fallback") {
+            // The same content again for older readers.
+            xml.skipCurrentElement();
+            return;
+        }
+        if (!isWordNamespace(xml.namespaceUri()))
+            return;
+        if (name == u"t")
+            inText = true;
+        else if (name == u"tab")
+            out += u'\t';
+        else if (name == u"br" || name == u"cr")
+            out += u'\n';
+        else if (name == u"noBreakHyphen")
+            out += u'-';
+        else if (name == u"delText" || name == u"instrText")
+            xml.skipCurrentElement();
+    }
+    void end(QXmlStreamReader &xml, QString &out)
+    {
+        if (!isWordNamespace(xml.namespaceUri()))
+            return;
+        if (xml.name() == u"t")
+            inText = false;
+        else if (xml.name() == u"p")
+            out += u'\n';
+    }
+    void text(QXmlStreamReader &xml, QString &out)
+    {
+        if (inText)
+            out += xml.text();
+    }
+};
+
+struct OpenDocumentRules
+{
+    int paragraphDepth = 0;
+
+    static bool isParagraph(const QXmlStreamReader &xml)
+    {
+        return xml.namespaceUri() == odfText && (xml.name() == u"p" || xml.name() == u"h");
+    }
+    void start(QXmlStreamReader &xml, QString &out)
+    {
+        const QStringView name = xml.name();
+        if (xml.namespaceUri() == odfOffice && name == u"annotation") {
+            xml.skipCurrentElement();
+            return;
+        }
+        if (xml.namespaceUri() != odfText)
+            return;
+        if (isParagraph(xml))
+            ++paragraphDepth;
+        else if (name == u"note" || name == u"tracked-changes")
+            xml.skipCurrentElement();
+        else if (name == u"tab")
+            out += u'\t';
+        else if (name == u"line-break")
+            out += u'\n';
+        else if (name == u"s")
+            out += QString(spaceCount(xml), u' ');
+    }
+    void end(QXmlStreamReader &xml, QString &out)
+    {
+        if (isParagraph(xml)) {
+            --paragraphDepth;
+            out += u'\n';
+        }
+    }
+    void text(QXmlStreamReader &xml, QString &out)
+    {
+        if (paragraphDepth <= 0)
+            return;
+        for (const QChar c : xml.text())
+            out += (c == u'\n' || c == u'\r' || c == u'\t') ? QChar(u' ') : c;
+    }
+};
+
+struct XhtmlRules
+{
+    int preDepth = 0;
+
+    static bool isBlock(const QString &name)
+    {
+        static const QSet<QString> blocks{
+            "p",      "div",    "h1",    "h2",  "h3",    "h4",         "h5",         "h6",      "li",
+            "dt",     "dd",     "tr",    "pre", "table", "ul",         "ol",         "section", "article",
+            "header", "footer", "aside", "nav", "hr",    "blockquote", "figcaption", "address"};
+        return blocks.contains(name);
+    }
+    void start(QXmlStreamReader &xml, QString &out)
+    {
+        static const QSet<QString> hidden{"head", "script", "style", "template"};
+        const QString name = xml.name().toString().toLower();
+        if (hidden.contains(name))
+            xml.skipCurrentElement();
+        else if (name == u"br")
+            out += u'\n';
+        else if ((name == u"td" || name == u"th") && !out.isEmpty() && !out.endsWith(u'\n'))
+            out += u'\t';
+        else if (isBlock(name))
+            endParagraph(out);
+        if (name == u"pre")
+            ++preDepth;
+    }
+    void end(QXmlStreamReader &xml, QString &out)
+    {
+        const QString name = xml.name().toString().toLower();
+        if (name == u"pre")
+            --preDepth;
+        if (isBlock(name))
+            endParagraph(out);
+    }
+    void text(QXmlStreamReader &xml, QString &out)
+    {
+        if (preDepth > 0)
+            out += xml.text();
+        else
+            appendCollapsed(out, xml.text());
+    }
+};
+
+} // namespace
+
+namespace XmlText {
+
+std::optional<QString> wordprocessingBody(const QByteArray &bytes)
+{
+    return walk(bytes, WordRules{});
+}
+
+std::optional<QString> openDocumentBody(const QByteArray &bytes)
+{
+    return walk(bytes, OpenDocumentRules{});
+}
+
+std::optional<QString> xhtmlBody(const QByteArray &bytes)
+{
+    return walk(bytes, XhtmlRules{});
 }
 
 } // namespace XmlText

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -126,7 +127,12 @@ private Q_SLOTS:
             QVERIFY(shown);
             QVERIFY(shown->isVisible());
             QVERIFY(!shown->labelText().isEmpty());
-            QTimer::singleShot(300, shown, [&shown] { shown->cancel(); });
+            // The user presses Cancel.
+            QTimer::singleShot(300, shown, [&shown] {
+                QPushButton *cancel = shown->findChild<QPushButton *>();
+                QVERIFY(cancel);
+                cancel->click();
+            });
         });
         QElapsedTimer clock;
         clock.start();

@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTest::newRow("Western code page")
             << QByteArray("caf\xE9 cr\xE8me") << 1033 << QStringLiteral("café crème");
         QTest::newRow("Turkish code page")
-            << QByteArray("\xFE\x65ker \xF0\xFDda") << 1055 << QStringLiteral("şeker ğıda");
+            << QByteArray("\xFE" "eker \xF0\xFD" "da") << 1055 << QStringLiteral("şeker ğıda");
         QTest::newRow("Cyrillic code page")
             << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2") << 1049 << QStringLiteral("Привет");
         QTest::newRow("empty") << QByteArray() << 1033 << QString();

@@ -1,6 +1,7 @@
 // The console program runner: output drained, children that keep the output open waited
 // for, arguments passed untouched, and at once back when nothing can start.
 #include "platform/RunCommand.h"
+#include "support/DocumentFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,15 +17,6 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeExecutable(const QString &path, const QByteArray &script)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(script);
-    f.close();
-    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 } // namespace
@@ -154,7 +146,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("xpdf"))));
         const QString beside = dir.filePath(QStringLiteral("xpdf/pdftotext"));
-        writeExecutable(beside, "#!/bin/sh\n");
+        QVERIFY(DocumentFixtures::writeScript(beside, "#!/bin/sh\n"));
         QCOMPARE(findCompanion(QStringLiteral("xpdf/pdftotext"), dir.path()), beside);
 
         QTemporaryDir empty;
