@@ -89,8 +89,10 @@ private Q_SLOTS:
             << QByteArray("\xFE\xFF\0G\0r\0\xFC\0\xDF\0e", 12) << 1033 << QStringLiteral("Grüße");
         QTest::newRow("Western code page")
             << QByteArray("caf\xE9 cr\xE8me") << 1033 << QStringLiteral("café crème");
-        QTest::newRow("Turkish code page")
-            << QByteArray("\xFE" "eker \xF0\xFD" "da") << 1055 << QStringLiteral("şeker ğıda");
+        QTest::newRow("Turkish code page") << QByteArray("\xFE"
+                                                         "eker \xF0\xFD"
+                                                         "da")
+                                           << 1055 << QStringLiteral("şeker ğıda");
         QTest::newRow("Cyrillic code page")
             << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2") << 1049 << QStringLiteral("Привет");
         QTest::newRow("empty") << QByteArray() << 1033 << QString();
