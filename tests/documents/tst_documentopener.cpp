@@ -51,26 +51,13 @@ private Q_SLOTS:
         m_memo->setPlainText(QStringLiteral("old text"));
         const QString file = path(QStringLiteral("new.txt"));
         QVERIFY(writeFile(file, "new line 1\r\nnew line 2"));
-        QVERIFY((*m_opener).DosyaAc(file, m_memo));
+        QVERIFY(m_opener->DosyaAc(file, m_memo));
         QCOMPARE(m_memo->toPlainText(), QStringLiteral("new line 1\nnew line 2"));
         m_memo->undo();
         QCOMPARE(m_memo->toPlainText(), QStringLiteral("old text"));
         m_memo->redo();
         QCOMPARE(m_memo->toPlainText(), QStringLiteral("new line 1\nnew line 2"));
         QVERIFY(m_dialogs.messages.isEmpty());
-    }
-
-    // Each bad file: a message that names it, and the editor as it was, Undo included.
-    void badFileKeepsTheEditor_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("says");
-        QTest::newRow("missing") << "gone \"x\".txt" << QByteArray() << "does not exist";
-        QTest::newRow("binary") << "image.txt" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-                                << "does not contain text";
-        QTest::newRow("damaged PDF") << "REPORT.PDF" << QByteArray("%PDF-1.7 garbage") << "damaged";
-        QTest::newRow("damaged docx") << "x.docx" << QByteArray("PK\x03\x04junk") << "damaged";
     }
 
     // Each bad file: a message that names it, and the editor as it was, Undo included.
@@ -94,7 +81,7 @@ private Q_SLOTS:
         const QString file = path(name);
         if (!bytes.isEmpty())
             QVERIFY(writeFile(file, bytes));
-        QVERIFY(!(*m_opener).DosyaAc(file, m_memo));
+        QVERIFY(!m_opener->DosyaAc(file, m_memo));
         QCOMPARE(m_memo->toPlainText(), QStringLiteral("kept"));
         QVERIFY(!m_memo->document()->isUndoAvailable());
         QCOMPARE(m_dialogs.messages.size(), 1);
@@ -133,7 +120,7 @@ private Q_SLOTS:
         });
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!(*m_opener).DosyaAc(file, m_memo));
+        QVERIFY(!m_opener->DosyaAc(file, m_memo));
         QVERIFY(clock.elapsed() < 60000);
         QVERIFY(shown.isNull() || !shown->isVisible());
         QVERIFY2(ticks >= 10, "the window's event loop stood still during the open");
