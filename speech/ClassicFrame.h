@@ -65,4 +65,7 @@ private:
     QPushButton *m_pauseButton = nullptr;
     QPushButton *m_stopButton = nullptr;
     QPushButton *m_saveButton = nullptr;
+
+    // "LOW" ... "FAST": shrunk to fit once translated.
+    QList<QLabel *> m_barEnds;
 };
