@@ -16,8 +16,7 @@ OpenAIFrame::OpenAIFrame(FrameHost &host, QWidget *parent) : CloudFrame(host, Ki
 QWidget *OpenAIFrame::buildVoiceRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel2"), 30);
-    auto *label = new QLabel(QStringLiteral("Voice:"), row);
-    label->setObjectName(QStringLiteral("Label1"));
+    QLabel *label = captioned(new QLabel(row), "Label1", uiText("Voice:"));
     m_voices = new QComboBox(row);
     m_voices->setObjectName(QStringLiteral("ComboBox7"));
     m_voices->setAccessibleName(QStringLiteral("Voice"));
@@ -41,8 +40,7 @@ QWidget *OpenAIFrame::buildVoiceRow()
 QWidget *OpenAIFrame::buildModelRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel1"), 30);
-    auto *label = new QLabel(QStringLiteral("Model:"), row);
-    label->setObjectName(QStringLiteral("Label2"));
+    QLabel *label = captioned(new QLabel(row), "Label2", uiText("Model:"));
     m_models = new QComboBox(row);
     m_models->setObjectName(QStringLiteral("ComboBox8"));
     m_models->setAccessibleName(QStringLiteral("Model"));
@@ -57,8 +55,7 @@ QWidget *OpenAIFrame::buildModelRow()
 void OpenAIFrame::translateCaptions()
 {
     translateButtons();
-    findChild<QLabel *>(QStringLiteral("Label1"))->setText(translate("Voice:"));
-    findChild<QLabel *>(QStringLiteral("Label2"))->setText(translate("Model:"));
+    translateMarkedCaptions();
     m_testVoice->setToolTip(translate("Test Voice"));
     m_testVoice->setAccessibleName(translate("Test Voice"));
 }

@@ -9,7 +9,7 @@ packages=(
   libespeak-ng-dev espeak-ng-data espeak-ng libsoxr-dev libsndfile1-dev libcurl4-openssl-dev
   libpoppler-cpp-dev poppler-utils libzip-dev libicu-dev libcpp-httplib-dev ffmpeg
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core famfamfam-flag-png sox
+  pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core famfamfam-flag-png sox qpdf
 )
 
 missing=()

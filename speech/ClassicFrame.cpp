@@ -41,14 +41,6 @@ void makeRowButton(QPushButton *button)
 
 } // namespace
 
-template <typename Widget> Widget *ClassicFrame::captioned(Widget *widget, const char *name, UiText caption)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setText(QString::fromUtf8(caption.english));
-    m_captions.append({caption, [widget](const QString &text) { widget->setText(text); }});
-    return widget;
-}
-
 ClassicFrame::ClassicFrame(FrameHost &host, QWidget *parent) : FrameBase(host, Kind::Classic, parent)
 {
     addRow(buildCounterRow(), Row::Option);
@@ -211,8 +203,7 @@ void ClassicFrame::connectSettings()
 
 void ClassicFrame::translateCaptions()
 {
-    for (const Caption &c : std::as_const(m_captions))
-        c.setText(translate(c.text.english));
+    translateMarkedCaptions();
     m_addVoice->setToolTip(translate("Add"));
     m_addVoice->setAccessibleName(translate("Add"));
     for (QLabel *end : std::as_const(m_barEnds))

@@ -40,6 +40,12 @@ QString FrameBase::translate(const char *source) const
     return m_host.catalogue().translate(source);
 }
 
+void FrameBase::translateMarkedCaptions()
+{
+    for (const Caption &c : std::as_const(m_captions))
+        c.setText(translate(c.text.english));
+}
+
 void FrameBase::addRow(QWidget *row, Row kind)
 {
     m_rows.append(row);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/core/UiText.h"
+
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class FrameHost;
 class MemoEditor;
@@ -55,6 +58,16 @@ protected:
     void addRow(QWidget *row, Row kind);
     // A row panel with a name, a fixed height and a horizontal layout.
     QWidget *makeRow(const QString &name, int height);
+    // Names a label or button and gives it its English caption, which
+    // translateMarkedCaptions() later puts through the catalogue.
+    template <typename Widget> Widget *captioned(Widget *widget, const char *name, UiText caption)
+    {
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setText(QString::fromUtf8(caption.english));
+        m_captions.append({caption, [widget](const QString &text) { widget->setText(text); }});
+        return widget;
+    }
+    void translateMarkedCaptions();
 
 private:
     void placeRows();
@@ -67,4 +80,10 @@ private:
     QVBoxLayout *m_layout;
     QList<QWidget *> m_rows;
     QList<QWidget *> m_optionRows;
+    struct Caption
+    {
+        UiText text;
+        std::function<void(const QString &)> setText;
+    };
+    QList<Caption> m_captions;
 };

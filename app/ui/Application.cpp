@@ -57,6 +57,7 @@ int runTalvaro(Application &app)
 
     TAppForm window(AppContext{programFolder, settingsFolder, QCoreApplication::applicationFilePath(),
                                settings, catalogue, dialogs, shell, keys, engine});
+    window.openAtStart(app.arguments().mid(1));
     window.show();
     return app.exec();
 }

@@ -53,6 +53,7 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     connectCommands();
     setUpSpeech();
     connectEditorCommands();
+    connectDocumentCommands();
 
     m_firstShowTimer = new QTimer(this);
     m_firstShowTimer->setObjectName(QStringLiteral("TimerFormShow"));
@@ -164,4 +165,5 @@ void TAppForm::firstShow()
     restoreEditorFont();
     if (FrameBase *f = m_workspace->currentFrame())
         f->memo()->selectAll();
+    openStartFiles();
 }

@@ -11,6 +11,7 @@
 class ClassicFrame;
 class ClassicSpeech;
 class ClassicVoiceList;
+class DocumentOpener;
 class KeySettingsPage;
 class MemoEditor;
 class SpVoice;
@@ -72,7 +73,21 @@ public:
     // What the language chooser is made with.
     const AppContext &appContext() const { return m_ctx; }
 
+    // --- Opening documents (TAppFormDocuments.cpp) ---
+    DocumentOpener &documentOpener() const { return *m_opener; }
+    // Files named on the command line: once the first tab exists, each opens in a tab of
+    // the default kind, in order (the first in the tab made at start).
+    void openAtStart(const QStringList &files) { m_startFiles = files; }
+    // Opens each file in turn into the current tab, as a drop does.
+    void openFilesIntoCurrentTab(const QStringList &files);
+
 private:
+    void connectDocumentCommands();
+    void openDocumentCommand();
+    void openStartFiles();
+    DocumentOpener *m_opener = nullptr;
+    QStringList m_startFiles;
+
     void connectEditorCommands();
     void restoreEditorFont();
     void applyEditorFont(MemoEditor *memo) const;

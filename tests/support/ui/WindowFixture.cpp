@@ -20,13 +20,14 @@ void WindowFixture::loadLanguage(const QString &setting, int languageId)
     m_catalogue.LoadLanguage(folder() + QStringLiteral("Languages"), setting, languageId);
 }
 
-TAppForm &WindowFixture::start()
+TAppForm &WindowFixture::start(const QStringList &commandLineFiles)
 {
     m_settings = std::make_unique<SettingsStore>(settingsPath());
     m_window =
         std::make_unique<TAppForm>(AppContext{folder(), folder(), folder() + QStringLiteral("talvaro"),
                                               *m_settings, m_catalogue, dialogs, shell, m_keys, engine()});
     m_window->resize(1280, 800);
+    m_window->openAtStart(commandLineFiles);
     m_window->show();
     if (!QTest::qWaitFor([this] { return m_window->workspace().currentFrame() != nullptr; }))
         qFatal("the first tab never came");

@@ -25,8 +25,9 @@ public:
     // Loads a language from a folder of this fixture's own.
     void loadLanguage(const QString &setting, int languageId = 1033);
 
-    // Builds the window and lets its first-show timer create the first tab.
-    TAppForm &start();
+    // Builds the window and lets its first-show timer create the first tab; files are
+    // named to it as on the command line.
+    TAppForm &start(const QStringList &commandLineFiles = {});
     TAppForm &window() { return *m_window; }
     // The raw text of "settings.ini" as it is on disk.
     QString settingsText() const;

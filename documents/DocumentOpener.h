@@ -1,0 +1,55 @@
+#pragma once
+
+#include "documents/DocumentReader.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class DialogService;
+class QPlainTextEdit;
+class QWidget;
+class TextCatalogue;
+
+// Puts documents into editors for the window (and the batch conversion). The reading
+// runs on a worker thread while the window stays live, so speech in another tab plays
+// on; a read that takes a while shows a progress dialog with Cancel. UI thread only.
+class DocumentOpener : public QObject
+{
+    Q_OBJECT
+public:
+    struct Context
+    {
+        const TextCatalogue &catalogue;
+        DialogService &dialogs;
+        QWidget *dialogParent;
+        ReadOptions options; // folders, language; the PDF engine starts as Xpdf
+    };
+
+    DocumentOpener(Context context, QObject *parent = nullptr);
+
+    void setPdfEngine(PdfEngine engine) { m_ctx.options.pdfEngine = engine; }
+    PdfEngine pdfEngine() const { return m_ctx.options.pdfEngine; }
+
+    // DosyaAc ("open file"): the document's text replaces the editor's as one undoable
+    // step. A file that cannot be opened gives its message naming it, and the editor keeps
+    // its text. False then, or when the user cancelled, or while another open runs.
+    bool DosyaAc(const QString &path, QPlainTextEdit *editor);
+    bool isOpening() const { return m_opening; }
+
+    // The open dialog's filter, in its order: "Supported Files (...)" first.
+    static QStringList fileFilters();
+
+Q_SIGNALS:
+    // The progress dialog of a long open has appeared (tests answer it through this).
+    void progressShown(QWidget *dialog);
+
+private:
+    DocumentText readWithProgress(const QString &path);
+
+    Context m_ctx;
+    bool m_opening = false;
+};
+
+// Replaces the editor's whole text as one step that Undo takes back.
+void replaceEditorText(QPlainTextEdit *editor, const QString &text);

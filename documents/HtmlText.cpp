@@ -1,0 +1,21 @@
+#include "documents/HtmlText.h"
+
+#include <QStringDecoder>
+#include <QTextDocumentFragment>
+
+namespace HtmlText {
+
+QString fromHtmlBytes(const QByteArray &bytes)
+{
+    // The declared charset, or the byte-order mark; UTF-8 when neither says.
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    QString text = QTextDocumentFragment::fromHtml(decoder.decode(bytes)).toPlainText();
+    // Pictures stand in the text as object placeholders.
+    text.remove(QChar::ObjectReplacementCharacter);
+    text.replace(QChar::Nbsp, u' ');
+    return text;
+}
+
+} // namespace HtmlText

@@ -1,0 +1,468 @@
+// Every reader against files made here: the text each gives, and the reason each bad
+// file gives instead.
+#include "documents/DocumentReader.h"
+#include "documents/OfficeConversion.h"
+#include "support/DocumentFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace DocumentFixtures;
+using Error = DocumentText::Error;
+
+namespace {
+
+const QByteArray wordNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                          "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+
+QByteArray wordDocument(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document " + wordNs +
+           "><w:body>" + body + "</w:body></w:document>";
+}
+
+const QByteArray odfNs = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
+
+QByteArray epubContainer(const QByteArray &opfPath)
+{
+    return "<?xml version=\"1.0\"?><container version=\"1.0\" "
+           "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles><rootfile full-path=\"" +
+           opfPath + "\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>";
+}
+
+QByteArray xhtml(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+           "<title>Not read</title><style>p{}</style></head><body>" +
+           body + "</body></html>";
+}
+
+// What poppler and pdftotext add around a page's text (line ends, form feeds, blanks) is
+// theirs to choose; the page order and our separators are what is checked.
+QString withoutLayout(QString text)
+{
+    text.remove(u'\n');
+    text.remove(u'\f');
+    text.remove(u' ');
+    return text;
+}
+
+} // namespace
+
+class TestDocumentReaders : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    ReadOptions options(PdfEngine engine = PdfEngine::Poppler) const
+    {
+        ReadOptions o;
+        o.pdfEngine = engine;
+        o.programFolder = m_dir.filePath(QStringLiteral("program"));
+        o.settingsFolder = m_dir.path() + u'/';
+        return o;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(QDir().mkpath(path(QStringLiteral("program")))); }
+
+    void textFileEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("languageId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ASCII") << QByteArray("Plain text.\r\nLine two.") << 1033
+                               << QStringLiteral("Plain text.\r\nLine two.");
+        QTest::newRow("UTF-8 accents")
+            << QByteArray("\xC3\xA7\x61\xC4\x9F") << 1033 << QStringLiteral("ça\u011F");
+        QTest::newRow("UTF-8 with BOM")
+            << QByteArray("\xEF\xBB\xBFHi \xE2\x82\xAC") << 1033 << QStringLiteral("Hi \u20AC");
+        QTest::newRow("UTF-16 LE with BOM")
+            << QByteArray("\xFF\xFEG\0r\0\xFC\0\xDF\0e\0", 12) << 1033 << QStringLiteral("Grüße");
+        QTest::newRow("UTF-16 BE with BOM")
+            << QByteArray("\xFE\xFF\0G\0r\0\xFC\0\xDF\0e", 12) << 1033 << QStringLiteral("Grüße");
+        QTest::newRow("Western code page")
+            << QByteArray("caf\xE9 cr\xE8me") << 1033 << QStringLiteral("café crème");
+        QTest::newRow("Turkish code page") << QByteArray("\xFE"
+                                                         "eker \xF0\xFD"
+                                                         "da")
+                                           << 1055 << QStringLiteral("şeker ğıda");
+        QTest::newRow("Cyrillic code page")
+            << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2") << 1049 << QStringLiteral("Привет");
+        QTest::newRow("empty") << QByteArray() << 1033 << QString();
+    }
+    void textFileEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, languageId);
+        QFETCH(QString, expected);
+        const QString file = path(QStringLiteral("encoded.txt"));
+        QVERIFY(writeFile(file, bytes));
+        ReadOptions o = options();
+        o.languageId = languageId;
+        const DocumentText got = readDocument(file, o);
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, expected);
+    }
+
+    // The extension decides the reader, whatever its case; Markdown and unknown
+    // extensions are text.
+    void extensionsChooseTheReader_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("REPORT.PDF") << "REPORT.PDF"
+                                    << "Alpha";
+        QTest::newRow("Mixed.Pdf") << "Mixed.Pdf"
+                                   << "Alpha";
+        QTest::newRow("X.DOCX") << "X.DOCX"
+                                << "Word text";
+        QTest::newRow("notes.md") << "notes.md"
+                                  << "# Title\n\n*Markdown* stays as written.";
+        QTest::newRow("no extension") << "README"
+                                      << "# Title\n\n*Markdown* stays as written.";
+        QTest::newRow("quotes, $(), blanks, newline") << "it's \"odd\" $(touch PWNED) `x`\nname .PDF"
+                                                      << "Alpha";
+    }
+    void extensionsChooseTheReader()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString file = path(name);
+        const QString ext = documentExtension(name);
+        if (ext == u".pdf")
+            QVERIFY(writePdf(file, {QStringLiteral("Alpha")}));
+        else if (ext == u".docx")
+            QVERIFY(writeZip(file, {{QStringLiteral("word/document.xml"),
+                                     wordDocument("<w:p><w:r><w:t>Word text</w:t></w:r></w:p>")}}));
+        else
+            QVERIFY(writeFile(file, expected.toUtf8()));
+        for (PdfEngine engine : {PdfEngine::Poppler, PdfEngine::Xpdf}) {
+            const DocumentText got = readDocument(file, options(engine));
+            QCOMPARE(got.error, Error::None);
+            QCOMPARE(withoutLayout(got.text).remove(u'\r'), withoutLayout(expected));
+        }
+        QVERIFY(!QFile::exists(path(QStringLiteral("PWNED"))));
+    }
+
+    // Poppler: two CR between pages, none before the first page with text, and a page
+    // without text adds its own two.
+    void popplerJoinsPages()
+    {
+        const QString file = path(QStringLiteral("pages.pdf"));
+        QVERIFY(writePdf(file, {QString(), QStringLiteral("Alpha"), QStringLiteral("Beta"), QString(),
+                                QStringLiteral("Gamma")}));
+        const DocumentText got = readDocument(file, options(PdfEngine::Poppler));
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(withoutLayout(got.text), QStringLiteral("Alpha\r\rBeta\r\r\r\rGamma"));
+    }
+
+    // pdftotext: every line of its output ends with CR LF; a "temp.txt" left from before
+    // is never taken for new output, and none is left behind.
+    void xpdfEndsEveryLineWithCrLf()
+    {
+        const QString file = path(QStringLiteral("lines.pdf"));
+        QVERIFY(writePdf(file, {QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        const QString temp = path(QStringLiteral("temp.txt"));
+        QVERIFY(writeFile(temp, "STALE"));
+        const DocumentText got = readDocument(file, options(PdfEngine::Xpdf));
+        QCOMPARE(got.error, Error::None);
+        QVERIFY(!got.text.contains(QStringLiteral("STALE")));
+        QVERIFY(got.text.endsWith(QStringLiteral("\r\n")));
+        QCOMPARE(got.text.count(u'\n'), got.text.count(QStringLiteral("\r\n")));
+        QCOMPARE(got.text.count(u'\r'), got.text.count(QStringLiteral("\r\n")));
+        QCOMPARE(withoutLayout(got.text).remove(u'\r'), QStringLiteral("AlphaBeta"));
+        QVERIFY(!QFile::exists(temp));
+    }
+
+    // A pdftotext beside the program is the one used, with the documented command line;
+    // its lines may end in CR, LF or CR LF.
+    void xpdfBesideTheProgramFirst()
+    {
+        QTemporaryDir program;
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("xpdf"))));
+        QVERIFY(writeScript(
+            program.filePath(QStringLiteral("xpdf/pdftotext")),
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+            "printf 'eins\\nzwei\\rdrei\\r\\nvier' > \"$4\"\n"));
+        const QString file = path(QStringLiteral("a \"b\" $(c).pdf"));
+        QVERIFY(writePdf(file, {QStringLiteral("Alpha")}));
+        ReadOptions o = options(PdfEngine::Xpdf);
+        o.programFolder = program.path();
+        const DocumentText got = readDocument(file, o);
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, QStringLiteral("eins\r\nzwei\r\ndrei\r\nvier\r\n"));
+        QFile args(program.filePath(QStringLiteral("xpdf/args")));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()),
+                 QStringLiteral("-enc|UTF-8|") + file + u'|' + path(QStringLiteral("temp.txt")) + u'|');
+    }
+
+    // pdftotext that writes nothing: poppler reads the file instead.
+    void xpdfWithoutOutputFallsBackToPoppler()
+    {
+        QTemporaryDir program;
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("xpdf"))));
+        QVERIFY(writeScript(program.filePath(QStringLiteral("xpdf/pdftotext")), "#!/bin/sh\nexit 1\n"));
+        const QString file = path(QStringLiteral("fallback.pdf"));
+        QVERIFY(writePdf(file, {QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        ReadOptions o = options(PdfEngine::Xpdf);
+        o.programFolder = program.path();
+        const DocumentText got = readDocument(file, o);
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(withoutLayout(got.text), QStringLiteral("Alpha\r\rBeta"));
+    }
+
+    void pdfWithoutPagesIsEmpty()
+    {
+        // The smallest PDF whose page tree is empty; poppler finds the objects without an xref.
+        const QString file = path(QStringLiteral("nopages.pdf"));
+        QVERIFY(writeFile(file, "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                                "trailer\n<< /Root 1 0 R >>\n%%EOF\n"));
+        const DocumentText got = readDocument(file, options(PdfEngine::Poppler));
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, QString());
+    }
+
+    void docxBody()
+    {
+        const QString file = path(QStringLiteral("body.docx"));
+        const QByteArray body =
+            "<w:p><w:r><w:t>First</w:t></w:r><w:r><w:tab/><w:t xml:space=\"preserve\">tabbed </w:t></w:r>"
+            "<w:r><w:br/><w:t>after break</w:t></w:r></w:p>"
+            "<w:p><w:r><w:t>Kept</w:t></w:r><w:del><w:r><w:delText>deleted</w:delText></w:r></w:del>"
+            "<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText></w:r>"
+            "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>A1</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>B1</w:t></w:r>"
+            "</w:p></w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:t>A2</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r>"
+            "<w:t>B2</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+            "<w:p><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:r><w:t>Box</w:t></w:r></mc:Choice>"
+            "<mc:Fallback><w:r><w:t>Box again</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>"
+            "<w:p><w:r><w:t>Last</w:t></w:r></w:p>";
+        QVERIFY(writeZip(
+            file, {{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+                   {QStringLiteral("word/document.xml"), wordDocument(body)},
+                   {QStringLiteral("word/header1.xml"), "<w:hdr " + wordNs +
+                                                            "><w:p><w:r><w:t>HEADER"
+                                                            "</w:t></w:r></w:p></w:hdr>"},
+                   {QStringLiteral("word/footnotes.xml"), "<w:footnotes " + wordNs +
+                                                              "><w:footnote><w:p><w:r><w:t>NOTE</w:t>"
+                                                              "</w:r></w:p></w:footnote></w:footnotes>"}}));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, QStringLiteral("First\ttabbed \nafter break\nKept\nA1\nB1\nA2\nB2\nBox\nLast"));
+    }
+
+    void odtBody()
+    {
+        const QString file = path(QStringLiteral("body.odt"));
+        const QByteArray content =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + odfNs +
+            "><office:body><office:text><text:h text:outline-level=\"1\">Heading</text:h>"
+            "<text:p>One<text:s text:c=\"3\"/>two<text:tab/>three<text:line-break/>four</text:p>"
+            "<text:p>Note<text:note><text:note-body><text:p>FOOTNOTE</text:p></text:note-body></text:note> "
+            "here<office:annotation><text:p>COMMENT</text:p></office:annotation></text:p>"
+            "<text:list><text:list-item><text:p>Item <text:span>span</text:span></text:p></text:list-item>"
+            "</text:list></office:text></office:body></office:document-content>";
+        QVERIFY(writeZip(file, {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+                                {QStringLiteral("content.xml"), content},
+                                {QStringLiteral("styles.xml"), "<x>FOOTER</x>"}}));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, QStringLiteral("Heading\nOne   two\tthree\nfour\nNote here\nItem span"));
+    }
+
+    // The spine's order, not the manifest's; a page with an HTML entity XML does not know
+    // is still read.
+    void epubInSpineOrder()
+    {
+        const QString file = path(QStringLiteral("book.epub"));
+        const QByteArray opf =
+            "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+            "version=\"3.0\"><manifest>"
+            "<item id=\"c2\" href=\"text/ch%202.xhtml\" media-type=\"application/xhtml+xml\"/>"
+            "<item id=\"c1\" href=\"text/ch1.xhtml\" media-type=\"application/xhtml+xml\"/>"
+            "<item id=\"css\" href=\"style.css\" media-type=\"text/css\"/></manifest>"
+            "<spine><itemref idref=\"c1\"/><itemref idref=\"c2\"/></spine></package>";
+        QVERIFY(writeZip(
+            file, {{QStringLiteral("mimetype"), "application/epub+zip"},
+                   {QStringLiteral("META-INF/container.xml"), epubContainer("OEBPS/content.opf")},
+                   {QStringLiteral("OEBPS/content.opf"), opf},
+                   {QStringLiteral("OEBPS/style.css"), "p { }"},
+                   {QStringLiteral("OEBPS/text/ch 2.xhtml"), xhtml("<p>Second&nbsp;chapter &amp; end.</p>")},
+                   {QStringLiteral("OEBPS/text/ch1.xhtml"),
+                    xhtml("<h1>Chapter  One</h1><p>First   paragraph,\nwrapped.</p><div><p>Inner</p>"
+                          "line<br/>broken</div><script>no()</script>")}}));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text,
+                 QStringLiteral(
+                     "Chapter One\nFirst paragraph, wrapped.\nInner\nline\nbroken\n\nSecond chapter & end."));
+    }
+
+    void htmlPage()
+    {
+        const QString file = path(QStringLiteral("page.HTML"));
+        QVERIFY(writeFile(file,
+                          "<html><head><meta charset=\"windows-1252\"><title>T</title></head><body>"
+                          "<h1>Caf\xE9</h1><p>One &amp; two<br>three</p><img src=\"x.png\"></body></html>"));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text.trimmed(), QStringLiteral("Café\nOne & two\nthree"));
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Error>("expected");
+        QTest::newRow("binary as text") << "image.txt"
+                                        << QByteArray("\x7F"
+                                                      "ELF\x02\x01\x01\0\0\0\0",
+                                                      11)
+                                        << Error::Binary;
+        QTest::newRow("damaged PDF") << "broken.pdf" << QByteArray("%PDF-1.4\nthis is no PDF at all")
+                                     << Error::Damaged;
+        QTest::newRow("text named .pdf") << "text.pdf" << QByteArray("hello") << Error::Damaged;
+        QTest::newRow("text named .docx") << "text.docx" << QByteArray("hello") << Error::Damaged;
+        QTest::newRow("truncated zip .epub")
+            << "cut.epub" << QByteArray("PK\x03\x04\x14\0\0\0", 8) << Error::Damaged;
+        QTest::newRow("text named .odt") << "text.odt" << QByteArray("hello") << Error::Damaged;
+    }
+    void badFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(Error, expected);
+        const QString file = path(name);
+        QVERIFY(writeFile(file, bytes));
+        for (PdfEngine engine : {PdfEngine::Poppler, PdfEngine::Xpdf})
+            QCOMPARE(readDocument(file, options(engine)).error, expected);
+    }
+
+    void packagesMissingTheirParts()
+    {
+        const QString docx = path(QStringLiteral("empty.docx"));
+        QVERIFY(writeZip(docx, {{QStringLiteral("word/other.xml"), "<x/>"}}));
+        QCOMPARE(readDocument(docx, options()).error, Error::Damaged);
+        const QString brokenXml = path(QStringLiteral("brokenxml.docx"));
+        QVERIFY(writeZip(brokenXml, {{QStringLiteral("word/document.xml"), "<w:document><w:body>"}}));
+        QCOMPARE(readDocument(brokenXml, options()).error, Error::Damaged);
+        const QString epub = path(QStringLiteral("nospine.epub"));
+        QVERIFY(writeZip(epub, {{QStringLiteral("META-INF/container.xml"), epubContainer("missing.opf")}}));
+        QCOMPARE(readDocument(epub, options()).error, Error::Damaged);
+    }
+
+    void missingAndUnreadable()
+    {
+        QCOMPARE(readDocument(path(QStringLiteral("nowhere.txt")), options()).error, Error::Missing);
+        QCOMPARE(readDocument(path(QStringLiteral("nowhere.pdf")), options()).error, Error::Missing);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("folder.txt"))));
+        QCOMPARE(readDocument(path(QStringLiteral("folder.txt")), options()).error, Error::Unreadable);
+    }
+
+    // A file far past the limit is refused before it is read; the real limit holds a
+    // 1 GB file off (a sparse file: it takes no disk).
+    void tooLargeTextFile()
+    {
+        const QString file = path(QStringLiteral("huge.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(1) << 30));
+        f.close();
+        QCOMPARE(readDocument(file, options()).error, Error::TooLarge);
+    }
+
+    // A package whose part unpacks past the limit stops there: counted as it unpacks,
+    // whatever the archive claims.
+    void zipBombStops_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("docx") << "bomb.docx"
+                              << "word/document.xml";
+        QTest::newRow("odt") << "bomb.odt"
+                             << "content.xml";
+    }
+    void zipBombStops()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, part);
+        const QString file = path(name);
+        QVERIFY(writeZip(file, {{part, QByteArray(48 * 1024 * 1024, ' ')}}));
+        QVERIFY(QFileInfo(file).size() < 200 * 1024);
+        ReadOptions o = options();
+        o.sizeLimit = 8 * 1024 * 1024;
+        QCOMPARE(readDocument(file, o).error, Error::TooLarge);
+    }
+
+    void epubBombStops()
+    {
+        const QString file = path(QStringLiteral("bomb.epub"));
+        QByteArray opf = "<package><manifest><item id=\"c\" href=\"c.xhtml\"/></manifest><spine>";
+        for (int i = 0; i < 50; ++i)
+            opf += "<itemref idref=\"c\"/>"; // the same big page again and again
+        opf += "</spine></package>";
+        QVERIFY(writeZip(
+            file, {{QStringLiteral("META-INF/container.xml"), epubContainer("content.opf")},
+                   {QStringLiteral("content.opf"), opf},
+                   {QStringLiteral("c.xhtml"), xhtml("<p>" + QByteArray(1024 * 1024, 'a') + "</p>")}}));
+        ReadOptions o = options();
+        o.sizeLimit = 8 * 1024 * 1024;
+        QCOMPARE(readDocument(file, o).error, Error::TooLarge);
+    }
+
+    void passwordProtectedPdf()
+    {
+        const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+        if (qpdf.isEmpty())
+            QSKIP("qpdf is not installed: no protected PDF can be made");
+        const QString plain = path(QStringLiteral("open.pdf"));
+        const QString locked = path(QStringLiteral("locked.pdf"));
+        QVERIFY(writePdf(plain, {QStringLiteral("Secret")}));
+        QCOMPARE(QProcess::execute(qpdf, {QStringLiteral("--encrypt"), QStringLiteral("user"),
+                                          QStringLiteral("owner"), QStringLiteral("256"),
+                                          QStringLiteral("--"), plain, locked}),
+                 0);
+        for (PdfEngine engine : {PdfEngine::Poppler, PdfEngine::Xpdf})
+            QCOMPARE(readDocument(locked, options(engine)).error, Error::Password);
+        QVERIFY(!QFile::exists(path(QStringLiteral("temp.txt"))));
+    }
+
+    // Without LibreOffice a .doc or .rtf is never shown as bytes: the reason names what
+    // is missing.
+    void wordAndRtfWithoutLibreOffice()
+    {
+        if (!OfficeConversion::officeProgram().isEmpty())
+            QSKIP("LibreOffice is installed here: the conversion test covers it");
+        for (const char *name : {"old.doc", "OLD.RTF"}) {
+            const QString file = path(QString::fromLatin1(name));
+            QVERIFY(writeFile(file, "{\\rtf1\\ansi Hello}"));
+            const DocumentText got = readDocument(file, options());
+            QCOMPARE(got.error, Error::NeedsOfficeSuite);
+            QVERIFY(got.text.isEmpty());
+        }
+    }
+
+    void rtfThroughLibreOffice()
+    {
+        if (OfficeConversion::officeProgram().isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed: the message path is tested instead");
+        const QString file = path(QStringLiteral("letter $(x) \"q\".rtf"));
+        QVERIFY(writeFile(
+            file, "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Hello \\'e9t\\'e9\\par World}"));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text.trimmed(), QStringLiteral("Hello été\nWorld"));
+    }
+};
+
+QTEST_MAIN(TestDocumentReaders)
+#include "tst_documentreaders.moc"

@@ -1,0 +1,136 @@
+// The window's ways into opening documents: File > "Open..." with its filter, files
+// dropped on the editor, files named on the command line, and Settings > "PDF Engine".
+#include "app/shell/MemoEditor.h"
+#include "app/ui/Workspace.h"
+#include "documents/DocumentOpener.h"
+#include "support/DocumentFixtures.h"
+#include "support/ui/WindowFixture.h"
+
+#include <QAction>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+QString editorText(TAppForm &w)
+{
+    return w.workspace().currentFrame()->memo()->toPlainText();
+}
+
+void dropFiles(QWidget *target, const QStringList &files)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &f : files)
+        urls.append(QUrl::fromLocalFile(f));
+    mime.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+} // namespace
+
+class TestOpenCommands : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void openCommandUsesTheFilter()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        const QString file = path(QStringLiteral("chosen.md"));
+        QVERIFY(writeFile(file, "# Chosen"));
+        fx.dialogs.openAnswers.enqueue({file});
+        QVERIFY(w.menu().open->isEnabled());
+        w.menu().open->trigger();
+        QCOMPARE(editorText(w), QStringLiteral("# Chosen"));
+        QCOMPARE(fx.dialogs.fileRequests.size(), 1);
+        const QStringList filters = fx.dialogs.fileRequests[0].filters;
+        QVERIFY(filters.first().startsWith(QStringLiteral("Supported Files (")));
+        for (const char *pattern :
+             {"*.txt", "*.pdf", "*.docx", "*.doc", "*.epub", "*.odt", "*.rtf", "*.html", "*.md"})
+            QVERIFY2(filters.first().contains(QLatin1String(pattern)), pattern);
+        QCOMPARE(fx.dialogs.fileRequests[0].defaultSuffix, QStringLiteral("txt"));
+    }
+
+    // Three files dropped on the editor open in turn into the current tab: the third stays.
+    void threeDroppedFilesOpenInTurn()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        const QStringList files{path(QStringLiteral("one.txt")), path(QStringLiteral("two.txt")),
+                                path(QStringLiteral("three\nlines $(x).txt"))};
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY(writeFile(files[i], "text " + QByteArray::number(i + 1)));
+        const int tabs = w.workspace().tabCount();
+        dropFiles(w.workspace().currentFrame()->memo()->viewport(), files);
+        QTRY_COMPARE(editorText(w), QStringLiteral("text 3"));
+        QCOMPARE(w.workspace().tabCount(), tabs);
+        // The two before it are each an undo step back.
+        MemoEditor *memo = w.workspace().currentFrame()->memo();
+        memo->undo();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("text 2"));
+        memo->undo();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("text 1"));
+    }
+
+    // Files named on the command line open each in a tab of its own, in order; one that
+    // cannot be opened says so and the others still open.
+    void commandLineFilesOpenInTabs()
+    {
+        WindowFixture fx;
+        const QStringList files{path(QStringLiteral("first.txt")), path(QStringLiteral("missing.txt")),
+                                path(QStringLiteral("THIRD.TXT"))};
+        QVERIFY(writeFile(files[0], "first"));
+        QVERIFY(writeFile(files[2], "third"));
+        TAppForm &w = fx.start(files);
+        QTRY_COMPARE(w.workspace().tabCount(), 3);
+        const QList<FrameBase *> frames = w.workspace().frames();
+        QCOMPARE(frames[0]->memo()->toPlainText(), QStringLiteral("first"));
+        QCOMPARE(frames[2]->memo()->toPlainText(), QStringLiteral("third"));
+        QCOMPARE(w.workspace().currentFrame(), frames[2]);
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QVERIFY(fx.dialogs.messages[0].text.contains(files[1]));
+    }
+
+    // Settings > "PDF Engine": Xpdf at every start; Poppler chosen takes effect at once.
+    void pdfEngineChoice()
+    {
+        {
+            WindowFixture fx;
+            TAppForm &w = fx.start();
+            QVERIFY(w.menu().xpdf->isChecked());
+            QCOMPARE(w.documentOpener().pdfEngine(), PdfEngine::Xpdf);
+            w.menu().pdfium->trigger();
+            QVERIFY(w.menu().pdfium->isChecked());
+            QVERIFY(!w.menu().xpdf->isChecked());
+            QCOMPARE(w.menu().pdfium->text(), QStringLiteral("Poppler"));
+            QCOMPARE(w.documentOpener().pdfEngine(), PdfEngine::Poppler);
+            // Poppler's page separator shows it was the one used.
+            const QString file = path(QStringLiteral("two pages.pdf"));
+            QVERIFY(writePdf(file, {QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+            QVERIFY(w.documentOpener().DosyaAc(file, w.workspace().currentFrame()->memo()));
+            QVERIFY(editorText(w).contains(QRegularExpression(QStringLiteral("Alpha\\s*\\n\\nBeta"))));
+        }
+        WindowFixture again;
+        TAppForm &w = again.start();
+        QVERIFY(w.menu().xpdf->isChecked());
+        QCOMPARE(w.documentOpener().pdfEngine(), PdfEngine::Xpdf);
+    }
+};
+
+QTEST_MAIN(TestOpenCommands)
+#include "tst_opencommands.moc"
