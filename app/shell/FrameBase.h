@@ -44,8 +44,6 @@ public:
 protected:
     FrameHost &host() const { return m_host; }
     QString translate(const char *source) const;
-    // The length the counter shows; each kind counts its own way.
-    virtual qint64 counterLength() const = 0;
     // The counter's colour after a change; the normal colour unless a kind says otherwise.
     virtual void onCounterChanged(qint64 length) { Q_UNUSED(length); }
 
@@ -58,6 +56,9 @@ protected:
 
 private:
     void placeRows();
+    void showCount(qint64 length);
+    // A recount that settles while the initial text is untouched leaves its count alone.
+    void settledCount();
 
     FrameHost &m_host;
     Kind m_kind;
@@ -67,4 +68,5 @@ private:
     QVBoxLayout *m_layout;
     QList<QWidget *> m_rows;
     QList<QWidget *> m_optionRows;
+    bool m_initialCount = false;
 };

@@ -8,6 +8,7 @@
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/WidgetDialogs.h"
 #include "app/ui/TAppForm.h"
+#include "platform/ElevatedStart.h"
 #include "platform/KeyStore.h"
 #include "platform/LanguageId.h"
 #include "platform/SystemShell.h"
@@ -58,5 +59,6 @@ int runTalvaro(Application &app)
     TAppForm window(AppContext{programFolder, settingsFolder, QCoreApplication::applicationFilePath(),
                                settings, catalogue, dialogs, shell, keys, engine});
     window.show();
+    ElevatedStart::announceIfAsked(QCoreApplication::arguments());
     return app.exec();
 }

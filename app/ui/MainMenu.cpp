@@ -71,6 +71,10 @@ void MainMenu::build(QMenuBar *bar, QWidget *contextOwner)
     deleteSelection = tr(item(edit, "Delete1", "Delete"), "Delete");
     edit->addSeparator();
     selectAll = tr(item(edit, "SelectAll1", "Select All", QKeySequence::SelectAll), "Select All");
+    // The menu shows the keys, but they act where the focus is: the focused editor handles
+    // them itself, and Ctrl+X on a slider must not cut the editor's text.
+    for (QAction *a : {undo, cut, copy, paste, selectAll})
+        a->setShortcutContext(Qt::WidgetShortcut);
 
     QMenu *insert = menu("Insert1", "Insert");
     silence = tr(item(insert, "Silence1", "Silence"), "Silence");

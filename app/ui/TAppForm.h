@@ -11,6 +11,7 @@
 #include <QSet>
 
 class ClassicFrame;
+class KeyKeeper;
 class KeySettingsPage;
 class MemoEditor;
 class SpVoice;
@@ -71,6 +72,7 @@ private:
     void chooseEditorFont();
     void openOnlineHelp();
     void openLanguageChooser();
+    void openAbout();
     void saveAsTxt();
 
 public:
@@ -105,7 +107,6 @@ private:
     void togglePage(QAction *item, KeySettingsPage *page, FrameBase::Kind kind);
     void setOptionsVisible(bool visible);
     void setDefaultNewTab(const QString &kind);
-    void storeKey(const QString &settingsKey, const QString &value);
     void closeTabCommand();
     void resetToDefaults();
     void runAsAdministrator();
@@ -114,6 +115,7 @@ private:
     MainMenu m_menu{};
     KeySettingsPage *m_openAiPage = nullptr;
     KeySettingsPage *m_replicatePage = nullptr;
+    KeyKeeper *m_keyKeeper = nullptr;
     TabStrip *m_strip = nullptr;
     QStackedWidget *m_panelFrames = nullptr;
     Workspace *m_workspace = nullptr;

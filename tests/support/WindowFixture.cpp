@@ -24,7 +24,7 @@ TAppForm &WindowFixture::start()
     m_settings = std::make_unique<SettingsStore>(settingsPath());
     m_window =
         std::make_unique<TAppForm>(AppContext{folder(), folder(), folder() + QStringLiteral("talvaro"),
-                                              *m_settings, m_catalogue, dialogs, shell, m_keys, engine()});
+                                              *m_settings, m_catalogue, dialogs, shell, keys, engine()});
     m_window->resize(1280, 800);
     m_window->show();
     if (!QTest::qWaitFor([this] { return m_window->workspace().currentFrame() != nullptr; }))

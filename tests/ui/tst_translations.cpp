@@ -6,6 +6,7 @@
 // "Caption"), m_translatedMenus.append({menu, "Caption"})) and the Classic frame's
 // caption table (set("Control", "Caption")).
 #include "app/core/TextCatalogue.h"
+#include "app/ui/KeySettingsPage.h"
 #include "app/ui/TabStrip.h"
 #include "app/ui/Workspace.h"
 #include "platform/LanguageId.h"
@@ -19,6 +20,7 @@
 #include <QStringDecoder>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -279,6 +281,10 @@ private Q_SLOTS:
                  (QStringList{"Datei", "Bearbeiten", "Einfügen", "Ansicht", "Einstellungen", "Hilfe"}));
         QCOMPARE(w.tabStrip()->tabBar()->tabText(0), QStringLiteral("Neu 1"));
         QCOMPARE(w.PlaceholderText(), QStringLiteral("Schreiben Sie hier etwas..."));
+        QCOMPARE(w.tabStrip()->addButton()->toolTip(), QStringLiteral("Neuer Tab"));
+        auto *show = w.openAiPage()->findChild<QAbstractButton *>(QStringLiteral("EditApiKeyShow"));
+        QVERIFY(show);
+        QCOMPARE(show->text(), QStringLiteral("Anzeigen"));
     }
 };
 
