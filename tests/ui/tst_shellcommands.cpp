@@ -8,7 +8,7 @@
 #include "app/ui/KeySettingsPage.h"
 #include "app/ui/Workspace.h"
 #include "speech/SpokenText.h"
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QAccessible>
 #include <QAction>
