@@ -1,5 +1,7 @@
 // Typing into a 10 MB text: the cost of one keystroke in a Classic tab's editor (with
-// its character counter) against a bare QPlainTextEdit, measured in the same run.
+// its character counter) against a bare QPlainTextEdit, measured in the same run, with
+// word wrap off and on. Then a new width for a 10 MB wrapped text: how long until the
+// counter is exact again, and the longest stretch the window could not answer meanwhile.
 #include "app/core/SettingsStore.h"
 #include "app/core/TextCatalogue.h"
 #include "app/shell/FrameHost.h"
@@ -10,13 +12,18 @@
 #include "speech/ClassicFrame.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -111,8 +118,63 @@ double measure(bool wrap, bool classic, const QString &text, const QString &fold
     }
     window.show();
     editor->setFocus();
+    if (frame) { // typing starts once the text is counted
+        frame->memo()->lineFormLength();
+        while (!frame->memo()->lineFormLengthIsSettled())
+            QCoreApplication::processEvents();
+    }
     typeInto(editor, 50); // warm up
     return typeInto(editor, 1000);
+}
+
+struct ResizeFigures
+{
+    double settleMs = 0;
+    double longestStallMs = 0;
+};
+
+// Waits until the counter has settled, noting the longest gap between turns of the event loop.
+ResizeFigures waitForCount(MemoEditor *memo, const std::function<void()> &change)
+{
+    bool settled = false;
+    QObject::connect(
+        memo, &MemoEditor::lineFormLengthSettled, memo, [&settled] { settled = true; },
+        Qt::SingleShotConnection);
+    QElapsedTimer clock, sinceTurn;
+    ResizeFigures f;
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        f.longestStallMs = std::max(f.longestStallMs, sinceTurn.nsecsElapsed() / 1e6);
+        sinceTurn.restart();
+    });
+    clock.start();
+    sinceTurn.start();
+    change();
+    ticks.start();
+    while (!settled)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    f.settleMs = clock.nsecsElapsed() / 1e6;
+    return f;
+}
+
+ResizeFigures measureResize(const QString &text, const QString &folder)
+{
+    BenchHost host(folder);
+    host.wrap = true;
+    QWidget window;
+    window.resize(900, 700);
+    ClassicFrame frame(host, &window);
+    frame.resize(window.size());
+    window.show();
+    waitForCount(frame.memo(), [&] { frame.memo()->setPlainText(text); });
+    return waitForCount(frame.memo(), [&] { frame.resize(650, 700); });
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
@@ -122,16 +184,32 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString text = tenMegabytes();
+    constexpr int rounds = 5;
     for (bool wrap : {false, true}) {
-        // Alternate the two and keep the best of three, so a busy moment hurts neither.
-        double bare = 1e12, classic = 1e12;
-        for (int round = 0; round < 3; ++round) {
-            bare = std::min(bare, measure(wrap, false, text, dir.path()));
-            classic = std::min(classic, measure(wrap, true, text, dir.path()));
+        // Alternate the two, so a busy moment hurts neither; median and range of the ratios.
+        std::vector<double> ratios, bare, classic;
+        for (int round = 0; round < rounds; ++round) {
+            bare.push_back(measure(wrap, false, text, dir.path()));
+            classic.push_back(measure(wrap, true, text, dir.path()));
+            ratios.push_back(classic.back() / bare.back());
         }
-        std::printf(
-            "keystroke in a 10 MB text, word wrap %s: bare editor %.1f us, Classic tab %.1f us, ratio %.2f\n",
-            wrap ? "on " : "off", bare, classic, classic / bare);
+        std::printf("keystroke in a 10 MB text, word wrap %s: bare editor %.1f us, Classic tab %.1f us, "
+                    "ratio median %.2f (range %.2f to %.2f, %d rounds)\n",
+                    wrap ? "on " : "off", median(bare), median(classic), median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), rounds);
     }
+    std::vector<double> settle, stall;
+    for (int round = 0; round < 3; ++round) {
+        const ResizeFigures f = measureResize(text, dir.path());
+        settle.push_back(f.settleMs);
+        stall.push_back(f.longestStallMs);
+    }
+    std::printf(
+        "new width for a 10 MB wrapped text: counter exact after %.0f ms median (range %.0f to %.0f), "
+        "longest stall %.1f ms median (range %.1f to %.1f)\n",
+        median(settle), *std::min_element(settle.begin(), settle.end()),
+        *std::max_element(settle.begin(), settle.end()), median(stall),
+        *std::min_element(stall.begin(), stall.end()), *std::max_element(stall.begin(), stall.end()));
     return 0;
 }

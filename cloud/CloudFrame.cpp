@@ -49,11 +49,6 @@ void CloudFrame::translateButtons()
     m_save->setText(translate("Save..."));
 }
 
-qint64 CloudFrame::counterLength() const
-{
-    return memo()->crLfLength();
-}
-
 void CloudFrame::onCounterChanged(qint64 length)
 {
     QPalette p = counterLabel()->palette();

@@ -17,7 +17,6 @@ public:
     QPushButton *saveButton() const { return m_save; }
 
 protected:
-    qint64 counterLength() const override;
     void onCounterChanged(qint64 length) override;
 
     QWidget *buildCounterRow();

@@ -4,18 +4,21 @@
 
 // API keys in the desktop's keyring (Secret Service through QtKeychain). Where no
 // keyring service runs, available() is false and callers keep the key elsewhere.
-// Called on the UI thread only; each call waits for the keyring's answer.
+// Called on the UI thread only; each call waits for the keyring's answer (it runs a
+// nested event loop, so callers keep it out of keystroke handlers).
 class KeyStore
 {
 public:
     explicit KeyStore(QString service);
+    virtual ~KeyStore() = default;
 
     // Asks the keyring once; remembers the answer for the run.
-    bool available();
+    virtual bool available();
     // Empty when no key is stored.
-    QString read(const QString &name);
-    // An empty value removes the entry. False when the keyring refused.
-    bool write(const QString &name, const QString &value);
+    virtual QString read(const QString &name);
+    // An empty value removes the entry. False when the keyring refused (locked, the
+    // unlock prompt cancelled).
+    virtual bool write(const QString &name, const QString &value);
 
 private:
     QString m_service;

@@ -1,5 +1,7 @@
 #include "platform/SystemShell.h"
 
+#include "platform/ElevatedStart.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
@@ -16,6 +18,21 @@ bool SystemShell::startDetached(const QString &program, const QStringList &argum
                                 const QString &workingDirectory)
 {
     return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
+void SystemShell::startElevated(const QString &program, std::function<void()> started,
+                                std::function<void()> failed)
+{
+    auto *start = new ElevatedStart;
+    QObject::connect(start, &ElevatedStart::started, start, [start, started] {
+        start->deleteLater();
+        started();
+    });
+    QObject::connect(start, &ElevatedStart::failed, start, [start, failed] {
+        start->deleteLater();
+        failed();
+    });
+    start->start(program);
 }
 
 void SystemShell::quit()

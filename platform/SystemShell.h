@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QUrl;
 
@@ -17,6 +18,11 @@ public:
     // Starts a program with an argument list and does not wait for it.
     virtual bool startDetached(const QString &program, const QStringList &arguments,
                                const QString &workingDirectory = {});
+    // Starts a program with administrator rights (the user is asked to authenticate).
+    // started runs once the program is up, failed when it could not be started (refused,
+    // cancelled, no way to raise the rights); the caller keeps running until then.
+    virtual void startElevated(const QString &program, std::function<void()> started,
+                               std::function<void()> failed);
     // Ends the program at once: nothing is asked, nothing saved.
     virtual void quit();
     // Running with administrator rights: the effective user is root.

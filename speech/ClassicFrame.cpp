@@ -230,8 +230,3 @@ SpeechSettings ClassicFrame::speechSettings() const
     return {m_speed->value(), m_pitch->value(), m_volume->value() * 5, m_spell->isChecked(),
             m_emphasize->isChecked()};
 }
-
-qint64 ClassicFrame::counterLength() const
-{
-    return memo()->laidOutLength();
-}

@@ -39,9 +39,6 @@ public:
     QPushButton *saveButton() const { return m_saveButton; }
     QToolButton *addVoiceButton() const { return m_addVoice; }
 
-protected:
-    qint64 counterLength() const override;
-
 private:
     QWidget *buildCounterRow();
     QWidget *buildTrackBarRow();

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace {
 
@@ -29,10 +31,16 @@ bool IsFolderWritable(const QString &folder)
     return true;
 }
 
-QString choose(const QString &programFolder, const QString &configHome, const QString &company,
-               const QString &product)
+uint effectiveUserId()
 {
-    if (IsFolderWritable(programFolder))
+    return uint(geteuid());
+}
+
+QString choose(const QString &programFolder, const QString &configHome, const QString &company,
+               const QString &product, uint userId)
+{
+    const bool someoneElses = userId == 0 && QFileInfo(programFolder).ownerId() != 0;
+    if (!someoneElses && IsFolderWritable(programFolder))
         return withSeparator(programFolder);
     const QString companyFolder = withSeparator(configHome) + company;
     const QString productFolder = companyFolder + u'/' + product;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -16,7 +18,21 @@ namespace {
 const QString sectionName = QStringLiteral("Settings");
 constexpr qsizetype maxValueLength = 2047;
 
-// The file's bytes; an empty text for a missing file, nothing when it exists but cannot be read.
+// Older files of this kind were saved in UTF-16 with a byte-order mark: they are read
+// as such and come back as UTF-8.
+QByteArray asUtf8(const QByteArray &bytes)
+{
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    const bool bigEndian = bytes.startsWith("\xFE\xFF");
+    if (!littleEndian && !bigEndian)
+        return bytes;
+    QStringDecoder decode(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    const QString text = decode(bytes.mid(2));
+    return text.toUtf8();
+}
+
+// The file's text as UTF-8; an empty text for a missing file, nothing when it exists but
+// cannot be read.
 std::optional<QByteArray> readFile(const QString &path)
 {
     QFile file(path);
@@ -24,8 +40,11 @@ std::optional<QByteArray> readFile(const QString &path)
         return QByteArray();
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    return asUtf8(file.readAll());
 }
+
+// Long enough for another instance to finish its write, short enough not to hang.
+constexpr int lockWaitMs = 5000;
 
 bool isHexDigit(QChar c)
 {
@@ -50,14 +69,21 @@ std::optional<int> parseInteger(const QString &text)
 
 } // namespace
 
-SettingsStore::SettingsStore(QString filePath) : m_path(std::move(filePath))
+SettingsStore::SettingsStore(QString filePath) : m_path(std::move(filePath)) {}
+
+bool SettingsStore::isSecretKey(const QString &key)
 {
-    reload();
+    return key == QLatin1String("Key") || key == QLatin1String("ReplicateKey");
+}
+
+QByteArray SettingsStore::currentText() const
+{
+    return readFile(m_path).value_or(QByteArray());
 }
 
 QString SettingsStore::readString(const QString &key, const QString &defaultValue) const
 {
-    const std::optional<QString> value = IniText::value(m_text, sectionName, key);
+    const std::optional<QString> value = IniText::value(currentText(), sectionName, key);
     if (!value)
         return defaultValue;
     qsizetype length = std::min(value->size(), maxValueLength);
@@ -76,11 +102,17 @@ int SettingsStore::readInteger(const QString &key, int defaultValue) const
 
 bool SettingsStore::valueExists(const QString &key) const
 {
-    return IniText::value(m_text, sectionName, key).has_value();
+    return IniText::value(currentText(), sectionName, key).has_value();
 }
 
 void SettingsStore::writeString(const QString &key, const QString &value)
 {
+    // A link would be replaced by a file of ours, or written through to wherever it points.
+    if (QFileInfo(m_path).isSymLink())
+        throwWriteError();
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMs))
+        throwWriteError();
     // Start from the file as it is now, so a line another instance wrote meanwhile stays. A
     // file that exists but cannot be read is not replaced: that would lose every other setting.
     const std::optional<QByteArray> current = readFile(m_path);
@@ -88,27 +120,22 @@ void SettingsStore::writeString(const QString &key, const QString &value)
         throwWriteError();
     const QByteArray updated = IniText::withValue(*current, sectionName, key, value);
 
-    // The file may hold API keys: a new one is readable by the user alone. An existing
-    // file keeps the mode its owner gave it (the replacement carries it over).
-    const QFileDevice::Permissions mode = QFileInfo::exists(m_path)
-                                              ? QFileDevice::Permissions{}
-                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // The file may hold API keys: a new one is readable by the user alone, and so is one
+    // that a key is stored in. Otherwise an existing file keeps the mode its owner gave it
+    // (the replacement carries it over).
+    const QFileDevice::Permissions mode = !QFileInfo::exists(m_path) || isSecretKey(key)
+                                              ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              : QFileDevice::Permissions{};
     try {
         AtomicFile::write(m_path, updated, mode);
     } catch (const std::runtime_error &) {
         throwWriteError();
     }
-    m_text = updated;
 }
 
 void SettingsStore::writeInteger(const QString &key, int value)
 {
     writeString(key, QString::number(value));
-}
-
-void SettingsStore::reload()
-{
-    m_text = readFile(m_path).value_or(QByteArray());
 }
 
 void SettingsStore::throwWriteError() const

@@ -4,11 +4,15 @@
 #include <QString>
 #include <stdexcept>
 
-// The one section "Settings" of "settings.ini". Every write is on disk before it
-// returns: the file is replaced atomically (temporary file in the same folder, then
-// rename), keeping every other line, section and comment as it was, so a crash or a
-// full disk never leaves a torn file. The file may hold API keys, so it is created
-// readable by the user alone. Used on the UI thread only.
+// The one section "Settings" of "settings.ini". Every read looks at the file as it is
+// now (another instance may have changed it) and every write is on disk before it
+// returns: under a lock file, the file is read, changed and replaced atomically
+// (temporary file in the same folder, then rename), keeping every other line, section
+// and comment as it was, so a crash, a full disk or a second instance writing at the
+// same time never loses a setting. A file saved in UTF-16 is read and written back in
+// UTF-8. The file may hold API keys: it is created readable by the user alone, and a
+// write that stores a key makes it so. A file that is a symbolic link is never
+// written through.
 class SettingsStore
 {
 public:
@@ -34,12 +38,12 @@ public:
     // Every write is already on disk; kept so callers can say where a batch of writes ends.
     void flush() {}
 
-    // Reads the file again (after another part of the program removed it, say).
-    void reload();
+    // Keys whose values are secrets.
+    static bool isSecretKey(const QString &key);
 
 private:
     [[noreturn]] void throwWriteError() const;
+    QByteArray currentText() const;
 
     QString m_path;
-    QByteArray m_text; // the file as it was last read or written
 };

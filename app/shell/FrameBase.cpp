@@ -18,15 +18,16 @@ FrameBase::FrameBase(FrameHost &host, Kind kind, QWidget *parent)
     m_layout->setSpacing(0);
     m_layout->addWidget(m_memo, 1);
     m_memo->setSharedContextMenu(host.editorContextMenu());
+    m_memo->setCountsDisplayLines(kind == Kind::Classic);
     m_memo->applyWordWrap(host.wordWrapOn());
 
     m_counter->setObjectName(QStringLiteral("LabelCounter"));
-    m_counter->setText(QStringLiteral("0"));
     m_counter->setToolTip(QStringLiteral("Text Length"));
-    m_counter->setAccessibleName(QStringLiteral("Text Length"));
+    showCount(0);
     m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_counter->setTextInteractionFlags(Qt::TextSelectableByKeyboard);
     connect(m_memo, &QPlainTextEdit::textChanged, this, &FrameBase::updateCounter);
+    connect(m_memo, &MemoEditor::lineFormLengthSettled, this, &FrameBase::settledCount);
 }
 
 void FrameBase::setTag(int tag)
@@ -97,14 +98,29 @@ void FrameBase::setInitialText(const QString &text)
         const QSignalBlocker blocker(m_memo);
         m_memo->setPlainText(text);
     }
-    const qint64 length = text.size();
-    m_counter->setText(FormatCount(length));
+    showCount(text.size());
+    m_initialCount = true;
     m_memo->selectAll();
 }
 
 void FrameBase::updateCounter()
 {
-    const qint64 length = counterLength();
-    m_counter->setText(FormatCount(length));
+    m_initialCount = false;
+    const qint64 length = m_memo->lineFormLength();
+    showCount(length);
     onCounterChanged(length);
+}
+
+void FrameBase::settledCount()
+{
+    if (!m_initialCount)
+        updateCounter();
+}
+
+void FrameBase::showCount(qint64 length)
+{
+    const QString shown = FormatCount(length);
+    m_counter->setText(shown);
+    // A label's accessible name replaces its text for a screen reader: carry the number.
+    m_counter->setAccessibleName(QStringLiteral("Text Length: %1").arg(shown));
 }

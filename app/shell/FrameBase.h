@@ -47,8 +47,6 @@ public:
 protected:
     FrameHost &host() const { return m_host; }
     QString translate(const char *source) const;
-    // The length the counter shows; each kind counts its own way.
-    virtual qint64 counterLength() const = 0;
     // The counter's colour after a change; the normal colour unless a kind says otherwise.
     virtual void onCounterChanged(qint64 length) { Q_UNUSED(length); }
 
@@ -71,6 +69,9 @@ protected:
 
 private:
     void placeRows();
+    void showCount(qint64 length);
+    // A recount that settles while the initial text is untouched leaves its count alone.
+    void settledCount();
 
     FrameHost &m_host;
     Kind m_kind;
@@ -86,4 +87,5 @@ private:
         std::function<void(const QString &)> setText;
     };
     QList<Caption> m_captions;
+    bool m_initialCount = false;
 };

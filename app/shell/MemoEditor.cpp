@@ -1,11 +1,14 @@
 #include "app/shell/MemoEditor.h"
 
+#include "app/shell/LineFormCounter.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTextBlock>
 
-MemoEditor::MemoEditor(QWidget *parent) : QPlainTextEdit(parent)
+MemoEditor::MemoEditor(QWidget *parent) : QPlainTextEdit(parent), m_counter(new LineFormCounter(this))
 {
+    connect(m_counter, &LineFormCounter::settledLength, this, &MemoEditor::lineFormLengthSettled);
     setObjectName(QStringLiteral("Memo1"));
     setAccessibleName(QStringLiteral("Text"));
     setTabChangesFocus(false);
@@ -24,25 +27,42 @@ void MemoEditor::applyWordWrap(bool on)
     setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    applyCountMode();
 }
 
-qint64 MemoEditor::laidOutLength() const
+void MemoEditor::setCountsDisplayLines(bool on)
 {
-    const QTextDocument *doc = document();
-    // characterCount() holds one separator per paragraph, the last one included.
-    const qint64 characters = doc->characterCount() - doc->blockCount();
-    if (characters == 0 && doc->blockCount() == 1)
-        return 0;
-    // lineCount() is kept up to date by the layout, wrapped lines included.
-    const qint64 lines = lineWrapMode() == QPlainTextEdit::NoWrap ? doc->blockCount() : doc->lineCount();
-    return characters + 2 * lines;
+    m_countsDisplayLines = on;
+    applyCountMode();
 }
 
-qint64 MemoEditor::crLfLength() const
+void MemoEditor::applyCountMode()
 {
-    const QTextDocument *doc = document();
-    const qint64 characters = doc->characterCount() - doc->blockCount();
-    return characters + 2 * (doc->blockCount() - 1);
+    m_counter->setCountDisplayLines(m_countsDisplayLines && lineWrapMode() != QPlainTextEdit::NoWrap);
+    m_counter->layoutChanged();
+}
+
+qint64 MemoEditor::lineFormLength()
+{
+    return m_counter->length();
+}
+
+bool MemoEditor::lineFormLengthIsSettled() const
+{
+    return m_counter->settled();
+}
+
+void MemoEditor::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    m_counter->layoutChanged();
+}
+
+void MemoEditor::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_counter->fontChanged();
 }
 
 void MemoEditor::contextMenuEvent(QContextMenuEvent *event)

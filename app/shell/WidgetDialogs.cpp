@@ -89,7 +89,10 @@ std::optional<std::pair<QFont, QColor>> WidgetDialogs::chooseFont(QWidget *paren
     const QFont chosen = QFontDialog::getFont(&ok, font, parent);
     if (!ok)
         return std::nullopt;
-    // Qt's font dialog has no colour; the colour is asked right after it.
+    // Qt's font dialog has no colour; the colour is asked right after it. Cancelling
+    // that step cancels the whole choice.
     const QColor chosenColor = QColorDialog::getColor(color, parent);
-    return std::make_pair(chosen, chosenColor.isValid() ? chosenColor : color);
+    if (!chosenColor.isValid())
+        return std::nullopt;
+    return std::make_pair(chosen, chosenColor);
 }

@@ -8,6 +8,7 @@
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/WidgetDialogs.h"
 #include "app/ui/TAppForm.h"
+#include "platform/ElevatedStart.h"
 #include "platform/KeyStore.h"
 #include "platform/LanguageId.h"
 #include "platform/SystemShell.h"
@@ -59,5 +60,6 @@ int runTalvaro(Application &app)
                                settings, catalogue, dialogs, shell, keys, engine});
     window.openAtStart(app.arguments().mid(1));
     window.show();
+    ElevatedStart::announceIfAsked(QCoreApplication::arguments());
     return app.exec();
 }

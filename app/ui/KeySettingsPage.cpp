@@ -24,12 +24,10 @@ KeySettingsPage::KeySettingsPage(const QString &objectName, const QString &pageC
     m_label->setBuddy(m_edit);
 
     // The key stays hidden unless the user asks to see it.
-    auto *show = new QToolButton(page);
+    auto *show = m_show = new QToolButton(page);
     show->setObjectName(editName + QStringLiteral("Show"));
     show->setCheckable(true);
-    show->setText(QStringLiteral("Show"));
-    show->setToolTip(QStringLiteral("Show key"));
-    show->setAccessibleName(QStringLiteral("Show key"));
+    setShowCaptions(QStringLiteral("Show"), QStringLiteral("Show key"));
     show->setFocusPolicy(Qt::StrongFocus);
     connect(show, &QToolButton::toggled, m_edit,
             [this](bool on) { m_edit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
@@ -44,4 +42,11 @@ KeySettingsPage::KeySettingsPage(const QString &objectName, const QString &pageC
     layout->addWidget(m_getKey);
     addTab(page, pageCaption);
     hide();
+}
+
+void KeySettingsPage::setShowCaptions(const QString &caption, const QString &tip)
+{
+    m_show->setText(caption);
+    m_show->setToolTip(tip);
+    m_show->setAccessibleName(tip);
 }

@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 // One of the two service settings pages above the tab strip ("PageControl1" for
 // OpenAI, "PageControl2" for Replicate): the API key in a password field with a show
@@ -20,6 +21,8 @@ public:
     QLabel *keyLabel() const { return m_label; }
     QPushButton *getKeyButton() const { return m_getKey; }
     void setPageCaption(const QString &caption) { setTabText(0, caption); }
+    // The show toggle's caption and its tooltip (also its accessible name).
+    void setShowCaptions(const QString &caption, const QString &tip);
 
 Q_SIGNALS:
     void getKeyClicked();
@@ -28,4 +31,5 @@ private:
     QLabel *m_label;
     QLineEdit *m_edit;
     QPushButton *m_getKey;
+    QToolButton *m_show;
 };

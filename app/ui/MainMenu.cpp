@@ -81,6 +81,10 @@ void MainMenu::build(QMenuBar *bar, QWidget *contextOwner)
     deleteSelection = item(edit, "Delete1", uiText("Delete"));
     edit->addSeparator();
     selectAll = item(edit, "SelectAll1", uiText("Select All"), QKeySequence::SelectAll);
+    // The menu shows the keys, but they act where the focus is: the focused editor handles
+    // them itself, and Ctrl+X on a slider must not cut the editor's text.
+    for (QAction *a : {undo, cut, copy, paste, selectAll})
+        a->setShortcutContext(Qt::WidgetShortcut);
 
     QMenu *insert = menu("Insert1", uiText("Insert"));
     silence = item(insert, "Silence1", uiText("Silence"));

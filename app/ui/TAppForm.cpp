@@ -7,6 +7,8 @@
 #include "app/shell/DialogService.h"
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/MemoEditor.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/KeyKeeper.h"
 #include "app/ui/KeySettingsPage.h"
 #include "app/ui/TabStrip.h"
 #include "app/ui/Workspace.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,6 +33,7 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
 {
     setObjectName(QStringLiteral("AppForm"));
     setWindowTitle(AppIdentity::AppDisplayName());
+    setWindowIcon(AboutBox::programIcon());
     setAcceptDrops(true);
     buildWindow();
 
@@ -68,9 +72,8 @@ TAppForm::~TAppForm() = default;
 void TAppForm::buildWindow()
 {
     m_menu.build(menuBar(), this);
-    m_unbuilt = {m_menu.open,     m_menu.speak,   m_menu.saveMp3,     m_menu.saveWav,
-                 m_menu.batch,    m_menu.silence, m_menu.pdfium,      m_menu.xpdf,
-                 m_menu.feedback, m_menu.about,   m_menu.contextSpeak};
+    m_unbuilt = {m_menu.open,    m_menu.speak,  m_menu.saveMp3, m_menu.saveWav,  m_menu.batch,
+                 m_menu.silence, m_menu.pdfium, m_menu.xpdf,    m_menu.feedback, m_menu.contextSpeak};
     for (QAction *a : std::as_const(m_unbuilt))
         a->setEnabled(false);
 
@@ -103,30 +106,27 @@ void TAppForm::translateWindow()
     m_openAiPage->keyLabel()->setText(c.translate("API Key:"));
     m_openAiPage->getKeyButton()->setText(c.translate("Get API Key"));
     m_replicatePage->getKeyButton()->setText(c.translate("Get API Key"));
+    for (KeySettingsPage *page : {m_openAiPage, m_replicatePage})
+        page->setShowCaptions(c.translate("Show"), c.translate("Show key"));
+    m_strip->setAddCaption(c.translate("New tab"));
 }
 
 void TAppForm::loadKeys()
 {
-    // Keys live in the keyring where one runs; otherwise in "settings.ini" (0600).
-    const auto load = [this](QLineEdit *edit, const QString &key) {
-        QString value = m_ctx.keys.available() ? m_ctx.keys.read(key) : QString();
-        if (value.isEmpty())
-            value = m_ctx.settings.readString(key);
-        edit->setText(value);
-    };
-    load(m_openAiPage->keyEdit(), QStringLiteral("Key"));
-    load(m_replicatePage->keyEdit(), QStringLiteral("ReplicateKey"));
-}
-
-void TAppForm::storeKey(const QString &settingsKey, const QString &value)
-{
-    if (m_ctx.keys.available() && m_ctx.keys.write(settingsKey, value)) {
-        // A key kept in the clear by an earlier run moves to the keyring.
-        if (!m_ctx.settings.readString(settingsKey).isEmpty())
-            m_ctx.settings.writeString(settingsKey, QString());
-        return;
-    }
-    m_ctx.settings.writeString(settingsKey, value);
+    const TextCatalogue &c = m_ctx.catalogue;
+    m_keyKeeper = new KeyKeeper(
+        m_ctx.keys, m_ctx.settings,
+        [this, &c] {
+            m_ctx.dialogs.showMessage(
+                this, QStringLiteral("Talvaro"),
+                c.translate("The keyring did not store the API key; it is kept until the program ends."),
+                DialogService::Icon::Warning);
+        },
+        this);
+    // A key typed just before the program ends is not lost.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_keyKeeper, &KeyKeeper::storePending);
+    m_openAiPage->keyEdit()->setText(m_keyKeeper->load(QStringLiteral("Key")));
+    m_replicatePage->keyEdit()->setText(m_keyKeeper->load(QStringLiteral("ReplicateKey")));
 }
 
 bool TAppForm::wordWrapOn() const

@@ -12,6 +12,7 @@ class ClassicFrame;
 class ClassicSpeech;
 class ClassicVoiceList;
 class DocumentOpener;
+class KeyKeeper;
 class KeySettingsPage;
 class MemoEditor;
 class SpVoice;
@@ -95,6 +96,7 @@ private:
     void chooseEditorFont();
     void openOnlineHelp();
     void openLanguageChooser();
+    void openAbout();
     void saveAsTxt();
 
 public:
@@ -118,7 +120,6 @@ private:
     void togglePage(QAction *item, KeySettingsPage *page, FrameBase::Kind kind);
     void setOptionsVisible(bool visible);
     void setDefaultNewTab(const QString &kind);
-    void storeKey(const QString &settingsKey, const QString &value);
     void closeTabCommand();
     void resetToDefaults();
     void runAsAdministrator();
@@ -127,6 +128,7 @@ private:
     MainMenu m_menu{};
     KeySettingsPage *m_openAiPage = nullptr;
     KeySettingsPage *m_replicatePage = nullptr;
+    KeyKeeper *m_keyKeeper = nullptr;
     TabStrip *m_strip = nullptr;
     QStackedWidget *m_panelFrames = nullptr;
     Workspace *m_workspace = nullptr;

@@ -4,6 +4,7 @@
 #include "app/core/TextCatalogue.h"
 #include "app/shell/DialogService.h"
 #include "app/shell/GeneralErrorHandler.h"
+#include "app/ui/KeyKeeper.h"
 #include "app/ui/KeySettingsPage.h"
 #include "app/ui/TAppForm.h"
 #include "app/ui/TabStrip.h"
@@ -61,10 +62,13 @@ void TAppForm::connectCommands()
     connectGuarded(m_workspace, &Workspace::tabChanged, this, [this] { MainMenuDuzelt(); });
     connect(m_workspace, &Workspace::lastTabClosing, this, [this] { m_ctx.shell.quit(); });
 
-    connectGuarded(m_openAiPage->keyEdit(), &QLineEdit::textEdited, this,
-                   [this](const QString &text) { storeKey(QStringLiteral("Key"), text); });
-    connectGuarded(m_replicatePage->keyEdit(), &QLineEdit::textEdited, this,
-                   [this](const QString &text) { storeKey(QStringLiteral("ReplicateKey"), text); });
+    for (const auto &[page, key] : {std::pair{m_openAiPage, QStringLiteral("Key")},
+                                    std::pair{m_replicatePage, QStringLiteral("ReplicateKey")}}) {
+        connect(page->keyEdit(), &QLineEdit::textEdited, this,
+                [this, key = key](const QString &text) { m_keyKeeper->edited(key, text); });
+        connectGuarded(page->keyEdit(), &QLineEdit::editingFinished, this,
+                       [this] { m_keyKeeper->storePending(); });
+    }
     connect(m_openAiPage, &KeySettingsPage::getKeyClicked, this,
             [this] { m_ctx.shell.openUrl(QUrl(MakerAddresses::openAiKeysPage())); });
     connect(m_replicatePage, &KeySettingsPage::getKeyClicked, this,
@@ -83,6 +87,8 @@ void TAppForm::resetToDefaults()
     if (!m_ctx.dialogs.confirm(this, c.translate("Confirmation"), c.translate("Restart Application?"),
                                c.translate("Yes"), c.translate("No")))
         return;
+    // Keys in the keyring are settings too: the next start must not find them.
+    m_keyKeeper->removeAll();
     QFile::remove(m_ctx.settingsFolder + QStringLiteral("settings.ini"));
     QFile::remove(m_ctx.settingsFolder + QStringLiteral("batchlist.txt"));
     QCoreApplication::processEvents();
@@ -97,6 +103,14 @@ void TAppForm::runAsAdministrator()
                                c.translate("Restart Application with Administrator Privileges?"),
                                c.translate("Yes"), c.translate("No")))
         return;
-    m_ctx.shell.startDetached(QStringLiteral("pkexec"), {m_ctx.executablePath});
-    m_ctx.shell.quit();
+    // This instance ends only once the elevated one is up; otherwise it says so and the
+    // text stays.
+    m_ctx.shell.startElevated(
+        m_ctx.executablePath, [this] { m_ctx.shell.quit(); },
+        [this, &c] {
+            m_ctx.dialogs.showMessage(
+                this, QStringLiteral("Talvaro"),
+                c.translate("The program could not be started with administrator rights."),
+                DialogService::Icon::Warning);
+        });
 }

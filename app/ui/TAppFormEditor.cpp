@@ -7,6 +7,7 @@
 #include "app/shell/DialogService.h"
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/MemoEditor.h"
+#include "app/ui/AboutBox.h"
 #include "app/ui/EditorFont.h"
 #include "app/ui/TAppForm.h"
 #include "app/ui/TTranslateForm.h"
@@ -15,6 +16,7 @@
 #include "platform/SystemShell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QUrl>
 
@@ -50,6 +52,7 @@ void TAppForm::connectEditorCommands()
     command(m_menu.font, &TAppForm::chooseEditorFont);
     command(m_menu.onlineHelp, &TAppForm::openOnlineHelp);
     command(m_menu.language, &TAppForm::openLanguageChooser);
+    command(m_menu.about, &TAppForm::openAbout);
     command(m_menu.saveTxt, &TAppForm::saveAsTxt);
 }
 
@@ -70,9 +73,15 @@ QColor TAppForm::editorTextColor() const
 void TAppForm::applyEditorFont(MemoEditor *memo) const
 {
     memo->setFont(m_editorFont);
+    // A plain colour is drawn on white, whatever the desktop's theme: black text on a dark
+    // background would be unreadable. System colours and "clDefault" follow the theme.
+    const bool forced = (m_editorColor & 0xFF000000u) == 0;
     QPalette p = memo->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Text, editorTextColor());
+        p.setColor(group, QPalette::Base,
+                   forced ? QColor(Qt::white) : QApplication::palette().color(group, QPalette::Base));
+    }
     memo->setPalette(p);
 }
 
@@ -125,6 +134,12 @@ void TAppForm::openOnlineHelp()
 {
     const QString product = AppIdentity::productName().toLower().replace(u' ', u'-');
     m_ctx.shell.openUrl(QUrl(MakerAddresses::helpBase() + product + u'/'));
+}
+
+void TAppForm::openAbout()
+{
+    AboutBox box(m_ctx.catalogue, this);
+    box.exec();
 }
 
 void TAppForm::openLanguageChooser()

@@ -1,5 +1,6 @@
 #include "app/ui/TabStrip.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QWindow>
@@ -36,6 +37,14 @@ protected:
     void tabLayoutChange() override
     {
         QTabBar::tabLayoutChange();
+        // The close button only where the tab keeps more than 20 pixels for its content.
+        for (int i = 0; i < count(); ++i) {
+            if (QWidget *close = tabButton(i, QTabBar::RightSide)) {
+                const bool room = tabRect(i).width() - close->sizeHint().width() > 20;
+                if (close->isVisibleTo(this) != room)
+                    close->setVisible(room);
+            }
+        }
         if (onLayoutChange)
             onLayoutChange();
     }
@@ -52,6 +61,10 @@ protected:
 TabStrip::TabStrip(QWidget *parent) : QWidget(parent), m_bar(new StripBar(this)), m_add(new QToolButton(this))
 {
     setObjectName(QStringLiteral("ChromeTabs1"));
+    startWindowMove = [this] {
+        if (QWindow *handle = window()->windowHandle())
+            handle->startSystemMove();
+    };
     setFixedHeight(30);
     m_bar->setObjectName(QStringLiteral("TabBar"));
     m_bar->setAccessibleName(QStringLiteral("Tabs"));
@@ -64,13 +77,18 @@ TabStrip::TabStrip(QWidget *parent) : QWidget(parent), m_bar(new StripBar(this))
 
     m_add->setObjectName(QStringLiteral("AddTabButton"));
     m_add->setText(QStringLiteral("+"));
-    m_add->setAccessibleName(QStringLiteral("New tab"));
-    m_add->setToolTip(QStringLiteral("New tab"));
+    setAddCaption(QStringLiteral("New tab"));
     m_add->setAutoRaise(true);
     connect(m_add, &QToolButton::clicked, this, &TabStrip::addClicked);
 
     static_cast<StripBar *>(m_bar)->onLayoutChange = [this] { placeAddButton(); };
     placeAddButton();
+}
+
+void TabStrip::setAddCaption(const QString &caption)
+{
+    m_add->setAccessibleName(caption);
+    m_add->setToolTip(caption);
 }
 
 void TabStrip::placeAddButton()
@@ -127,8 +145,27 @@ void TabStrip::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TabStrip::mousePressEvent(QMouseEvent *event)
 {
-    // Dragging the empty strip moves the window, as a title bar would.
-    if (event->button() == Qt::LeftButton && window()->windowHandle())
-        window()->windowHandle()->startSystemMove();
+    // Dragging the empty strip moves the window, as a title bar would. The move starts
+    // only once the pointer has moved: handed over at the press, the window manager
+    // would take the clicks and a double click could never reach us.
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = event->position().toPoint();
     QWidget::mousePressEvent(event);
+}
+
+void TabStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedAt && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressedAt.reset();
+        if (startWindowMove)
+            startWindowMove();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TabStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressedAt.reset();
+    QWidget::mouseReleaseEvent(event);
 }

@@ -15,6 +15,8 @@ QString paragraphsWithCrLf(const QTextDocument &document)
             text += QLatin1String("\r\n");
         text += block.text();
     }
+    // A line break inside a paragraph (Shift+Enter) ends a line like any other.
+    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
     return text;
 }
 

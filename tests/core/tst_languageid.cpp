@@ -68,6 +68,10 @@ private Q_SLOTS:
         QTest::newRow("C.UTF-8") << "C.UTF-8" << 0;
         QTest::newRow("POSIX") << "POSIX" << 0;
         QTest::newRow("empty") << "" << 0;
+        // Names whose ICU forms fill ICU's buffers to the last byte, or overflow them.
+        for (int letters : {130, 136, 137, 143, 144, 150, 200})
+            QTest::newRow(qPrintable(QStringLiteral("long collation, %1 letters").arg(letters)))
+                << QStringLiteral("de@collation=") + QString(letters, u'x') << 1031;
     }
 
     void fromLocaleName()

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QString company = QStringLiteral("ORVELTA");
@@ -82,6 +84,29 @@ private Q_SLOTS:
         QCOMPARE(SettingsFolder::choose(withSeparator(m_program), m_config, company, product),
                  withSeparator(m_program));
         QVERIFY(!QFileInfo::exists(m_config)); // nothing made in the user's folders
+    }
+
+    void rootLeavesAnotherUsersProgramFolder_data()
+    {
+        QTest::addColumn<uint>("folderOwner");
+        QTest::addColumn<uint>("runningAs");
+        QTest::addColumn<bool>("programFolder");
+        QTest::newRow("root, folder of a user") << 1000u << 0u << false;
+        QTest::newRow("root, folder of root") << 0u << 0u << true;
+        QTest::newRow("user, own folder") << 1000u << 1000u << true;
+    }
+    void rootLeavesAnotherUsersProgramFolder()
+    {
+        QFETCH(uint, folderOwner);
+        QFETCH(uint, runningAs);
+        QFETCH(bool, programFolder);
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(::chown(QFile::encodeName(m_program).constData(), folderOwner, folderOwner) == 0);
+        const QString chosen =
+            SettingsFolder::choose(withSeparator(m_program), m_config, company, product, runningAs);
+        QCOMPARE(chosen,
+                 programFolder ? withSeparator(m_program) : m_config + QStringLiteral("/ORVELTA/Talvaro/"));
     }
 
     void checkFilePresentChoosesConfigFolder()

@@ -3,12 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -111,6 +113,83 @@ private Q_SLOTS:
         store.writeString(QStringLiteral("Volume"), QStringLiteral("40"));
         QCOMPARE(modeOf(m_path), 0644);
         QCOMPARE(fileBytes(m_path), QByteArray("[Settings]\nVolume=40\n"));
+    }
+
+    void storingAKeyMakesTheFilePrivate_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("OpenAI key") << "Key" << 0600;
+        QTest::newRow("Replicate key") << "ReplicateKey" << 0600;
+        QTest::newRow("other setting") << "Volume" << 0644;
+    }
+    void storingAKeyMakesTheFilePrivate()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, mode);
+        writeBytes(m_path, "[Settings]\nVolume=5\n");
+        QVERIFY(::chmod(QFile::encodeName(m_path).constData(), 0644) == 0);
+        SettingsStore(m_path).writeString(key, QStringLiteral("40"));
+        QCOMPARE(modeOf(m_path), mode);
+    }
+
+    void symbolicLinkIsNotWrittenThrough()
+    {
+        const QString target = m_dir.filePath(QStringLiteral("elsewhere.ini"));
+        writeBytes(target, "[Settings]\nVolume=5\n");
+        QVERIFY(QFile::link(target, m_path));
+        SettingsStore store(m_path);
+        QCOMPARE(errorOf([&] { store.writeString(QStringLiteral("Key"), QStringLiteral("sk-x")); }),
+                 expectedError(m_path));
+        QVERIFY(QFileInfo(m_path).isSymLink());
+        QCOMPARE(fileBytes(target), QByteArray("[Settings]\nVolume=5\n"));
+        QFile::remove(m_path);
+        QFile::remove(target);
+    }
+
+    void utf16FileIsReadAndWrittenBackAsUtf8_data()
+    {
+        QTest::addColumn<bool>("littleEndian");
+        QTest::newRow("little endian") << true;
+        QTest::newRow("big endian") << false;
+    }
+    void utf16FileIsReadAndWrittenBackAsUtf8()
+    {
+        QFETCH(bool, littleEndian);
+        const QString text = QStringLiteral("[Settings]\r\nFontname=Dejavü Sans\r\nVolume=35\r\n");
+        QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : text) {
+            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+            bytes += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1}
+                                  : QByteArray{&high, 1} + QByteArray{&low, 1};
+        }
+        writeBytes(m_path, bytes);
+        SettingsStore store(m_path);
+        QCOMPARE(store.readString(QStringLiteral("Fontname")), QStringLiteral("Dejavü Sans"));
+        QCOMPARE(store.readInteger(QStringLiteral("Volume"), 100), 35);
+        store.writeInteger(QStringLiteral("Volume"), 40);
+        QCOMPARE(fileBytes(m_path), QByteArray("[Settings]\r\nFontname=Dejav\xC3\xBC Sans\r\nVolume=40\r\n"));
+    }
+
+    void twoInstancesWritingAtOnceLoseNothing()
+    {
+        // Each thread stands for an instance of the program with its own store.
+        constexpr int writes = 150;
+        const auto writer = [this](const QString &prefix) {
+            SettingsStore store(m_path);
+            for (int i = 0; i < writes; ++i)
+                store.writeInteger(prefix + QString::number(i), i);
+        };
+        std::thread first(writer, QStringLiteral("A"));
+        std::thread second(writer, QStringLiteral("B"));
+        first.join();
+        second.join();
+        SettingsStore store(m_path);
+        int missing = 0;
+        for (int i = 0; i < writes; ++i)
+            missing += !store.valueExists(QStringLiteral("A%1").arg(i)) +
+                       !store.valueExists(QStringLiteral("B%1").arg(i));
+        QCOMPARE(missing, 0);
     }
 
     void writeKeepsEverythingElse_data()
@@ -365,19 +444,18 @@ private Q_SLOTS:
         store.writeString(QStringLiteral("A"), QStringLiteral("1"));
         // Another instance of the program adds a key after this one read the file.
         SettingsStore(m_path).writeString(QStringLiteral("B"), QStringLiteral("2"));
-        QVERIFY(!store.valueExists(QStringLiteral("B")));
+        QCOMPARE(store.readString(QStringLiteral("B")), QStringLiteral("2")); // seen without writing first
         store.writeString(QStringLiteral("A"), QStringLiteral("3"));
         QCOMPARE(fileBytes(m_path), QByteArray("[Settings]\nA=3\nB=2\n"));
         QCOMPARE(store.readString(QStringLiteral("B")), QStringLiteral("2"));
     }
 
-    void reloadSeesRemovedFile()
+    void readSeesRemovedFile()
     {
         SettingsStore store(m_path);
         store.writeInteger(QStringLiteral("Volume"), 40);
-        QVERIFY(QFile::remove(m_path));
         QCOMPARE(store.readInteger(QStringLiteral("Volume"), 100), 40);
-        store.reload();
+        QVERIFY(QFile::remove(m_path));
         QCOMPARE(store.readInteger(QStringLiteral("Volume"), 100), 100);
     }
 };

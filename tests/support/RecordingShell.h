@@ -34,6 +34,15 @@ public:
         started.append({program, arguments, workingDirectory});
         return true;
     }
+    // The elevated start: recorded, and answered at once as the test says.
+    QStringList elevated;
+    bool elevationSucceeds = true;
+    void startElevated(const QString &program, std::function<void()> started,
+                       std::function<void()> failed) override
+    {
+        elevated.append(program);
+        elevationSucceeds ? started() : failed();
+    }
     void quit() override { ++quitRequests; }
     bool isAdministrator() const override { return administrator; }
     QString findProgram(const QString &name) const override

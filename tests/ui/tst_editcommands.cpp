@@ -10,10 +10,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +74,59 @@ private Q_SLOTS:
         QCOMPARE(memo->toPlainText(), QString());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha")); // Delete leaves the clipboard
         QCOMPARE(other->toPlainText(), QStringLiteral("Write something here..."));
+    }
+
+    void editKeysActOnTheFocusedEditorOnly()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        FrameBase *frame = w.workspace().currentFrame();
+        MemoEditor *memo = frame->memo();
+        memo->setPlainText(QStringLiteral("keep me"));
+        memo->selectAll();
+        QApplication::clipboard()->clear();
+        auto *slider = frame->findChild<QSlider *>(QStringLiteral("TrackBar1"));
+        QVERIFY(slider);
+        slider->setFocus();
+        QTRY_VERIFY(slider->hasFocus());
+        for (int key : {Qt::Key_X, Qt::Key_V, Qt::Key_Z})
+            QTest::keyClick(slider, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("keep me"));
+        QCOMPARE(QApplication::clipboard()->text(), QString());
+        memo->setFocus();
+        QTRY_VERIFY(memo->hasFocus());
+        QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(memo->toPlainText(), QString());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("keep me"));
+    }
+
+    void aboutShowsTheProgramItsMakerPagesAndLicences()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        QVERIFY(w.menu().about->isEnabled());
+        QStringList shown;
+        bool iconShown = false;
+        QTimer::singleShot(0, &w, [&] {
+            QDialog *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                shown << label->text();
+                iconShown |= !label->pixmap().isNull();
+            }
+            for (QPlainTextEdit *text : box->findChildren<QPlainTextEdit *>())
+                shown << text->toPlainText();
+            box->accept();
+        });
+        w.menu().about->trigger();
+        const QString all = shown.join(u'\n');
+        QVERIFY(iconShown);
+        for (const char *expected : {"Talvaro", "4.3.0.0", "ORVELTA", "https://orvelta.example/help/talvaro/",
+                                     "https://orvelta.example/", "eSpeak NG", "Qt", "Poppler"})
+            QVERIFY2(all.contains(QLatin1String(expected)), expected);
     }
 
     void speakItemOnlyOnClassicTabs_data()
@@ -136,6 +192,8 @@ private Q_SLOTS:
                                                         << QByteArray("a\xC2\xA0"
                                                                       "b\r\n");
         QTest::newRow("long line is not wrapped") << QString(3000, u'x') << QByteArray(3000, 'x');
+        QTest::newRow("Shift+Enter break")
+            << QStringLiteral("ab\u2028cd\nef") << QByteArray("ab\r\ncd\r\nef");
     }
     void saveAsTxtWritesUtf8WithCrLf()
     {

@@ -3,12 +3,17 @@
 #include "app/shell/FrameBase.h"
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/MemoEditor.h"
+#include "app/shell/WidgetDialogs.h"
 #include "app/ui/Workspace.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -23,6 +28,74 @@ class TestEditorFont : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void forcedColourGetsAMatchingBackgroundOnADarkTheme_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("base");
+        const QColor darkText(0xEE, 0xEE, 0xEE), darkBase(0x20, 0x20, 0x20);
+        QTest::newRow("none stored: black") << "" << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("clRed") << "clRed" << QColor(Qt::red) << QColor(Qt::white);
+        QTest::newRow("clDefault follows the theme") << "clDefault" << darkText << darkBase;
+    }
+    void forcedColourGetsAMatchingBackgroundOnADarkTheme()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QColor, text);
+        QFETCH(QColor, base);
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        QApplication::setPalette(dark);
+        {
+            WindowFixture fx;
+            if (!setting.isEmpty())
+                fx.presetSettings(QStringLiteral("[Settings]\nTextcolor=%1\n").arg(setting));
+            TAppForm &w = fx.start();
+            const QPalette p = w.workspace().currentFrame()->memo()->palette();
+            QCOMPARE(p.color(QPalette::Active, QPalette::Text), text);
+            QCOMPARE(p.color(QPalette::Active, QPalette::Base), base);
+        }
+        QApplication::setPalette(before);
+    }
+
+    void cancellingAnyStepOfTheFontDialogChangesNothing_data()
+    {
+        QTest::addColumn<bool>("acceptFont");
+        QTest::addColumn<bool>("acceptColor");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("font cancelled") << false << true << false;
+        QTest::newRow("colour cancelled") << true << false << false;
+        QTest::newRow("both confirmed") << true << true << true;
+    }
+    void cancellingAnyStepOfTheFontDialogChangesNothing()
+    {
+        QFETCH(bool, acceptFont);
+        QFETCH(bool, acceptColor);
+        QFETCH(bool, chosen);
+        // Answers the real dialogs as they come up: first the font, then the colour.
+        int seen = 0;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const bool accept = qobject_cast<QFontDialog *>(dialog) ? acceptFont : acceptColor;
+            ++seen;
+            accept ? dialog->accept() : dialog->reject();
+        });
+        answer.start();
+        WidgetDialogs dialogs;
+        const auto result =
+            dialogs.chooseFont(nullptr, QFont(QStringLiteral("Tahoma"), 10), QColor(Qt::black));
+        QCOMPARE(result.has_value(), chosen);
+        QCOMPARE(seen, acceptFont ? 2 : 1);
+    }
+
     void firstShowRestoresTheFont_data()
     {
         QTest::addColumn<QString>("ini");

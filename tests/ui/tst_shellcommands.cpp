@@ -7,6 +7,7 @@
 #include "app/shell/MemoEditor.h"
 #include "app/ui/KeySettingsPage.h"
 #include "app/ui/Workspace.h"
+#include "speech/SpokenText.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QAccessible>
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 class TestShellCommands : public QObject
@@ -59,6 +62,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, answer);
         WindowFixture fx;
+        fx.keys.running = true;
+        fx.keys.entries = {{QStringLiteral("Key"), QStringLiteral("sk-1")},
+                           {QStringLiteral("ReplicateKey"), QStringLiteral("r8-1")}};
         TAppForm &w = fx.start();
         QFile batch(fx.folder() + QStringLiteral("batchlist.txt"));
         QVERIFY(batch.open(QIODevice::WriteOnly));
@@ -69,6 +75,7 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(fx.settingsPath()), !answer);
         QCOMPARE(QFile::exists(batch.fileName()), !answer);
         QCOMPARE(fx.shell.quitRequests, answer ? 1 : 0);
+        QCOMPARE(fx.keys.entries.isEmpty(), answer); // a reset leaves no key on the machine
         QCOMPARE(fx.shell.started.size(), answer ? 1 : 0);
         if (answer) {
             QCOMPARE(fx.shell.started[0].program, fx.folder() + QStringLiteral("talvaro"));
@@ -76,18 +83,27 @@ private Q_SLOTS:
         }
     }
 
-    void runAsAdministratorGoesThroughPkexec()
+    void runAsAdministratorEndsOnlyOnceTheElevatedInstanceRuns_data()
     {
+        QTest::addColumn<bool>("elevated");
+        QTest::newRow("started") << true;
+        QTest::newRow("refused") << false;
+    }
+    void runAsAdministratorEndsOnlyOnceTheElevatedInstanceRuns()
+    {
+        QFETCH(bool, elevated);
         WindowFixture fx;
+        fx.shell.elevationSucceeds = elevated;
         TAppForm &w = fx.start();
         QVERIFY(w.menu().runAsAdmin->isVisible());
+        w.workspace().currentFrame()->memo()->setPlainText(QStringLiteral("unsaved words"));
         fx.dialogs.confirmAnswers.enqueue(true);
         w.menu().runAsAdmin->trigger();
         QCOMPARE(fx.dialogs.questions, QStringList{"Restart Application with Administrator Privileges?"});
-        QCOMPARE(fx.shell.started.size(), 1);
-        QCOMPARE(fx.shell.started[0].program, QStringLiteral("pkexec"));
-        QCOMPARE(fx.shell.started[0].arguments, QStringList{fx.folder() + QStringLiteral("talvaro")});
-        QCOMPARE(fx.shell.quitRequests, 1);
+        QCOMPARE(fx.shell.elevated, QStringList{fx.folder() + QStringLiteral("talvaro")});
+        QCOMPARE(fx.shell.quitRequests, elevated ? 1 : 0);
+        QCOMPARE(fx.dialogs.messages.size(), elevated ? 0 : 1);
+        QCOMPARE(w.workspace().currentFrame()->memo()->toPlainText(), QStringLiteral("unsaved words"));
     }
 
     void runAsAdministratorIsHidden_data()
@@ -121,11 +137,46 @@ private Q_SLOTS:
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("sk-new"));
         // Without a keyring the key stays in the file (which the program creates for its owner alone).
-        QCOMPARE(w.settings().readString(QStringLiteral("Key")), QStringLiteral("sk-new"));
+        QTRY_COMPARE(w.settings().readString(QStringLiteral("Key")), QStringLiteral("sk-new"));
         auto *show = w.openAiPage()->findChild<QAbstractButton *>(QStringLiteral("EditApiKeyShow"));
         QVERIFY(show);
         show->click();
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+    }
+
+    void keyringIsWrittenAfterAPauseOrOnLeavingTheField()
+    {
+        WindowFixture fx;
+        fx.keys.running = true;
+        TAppForm &w = fx.start();
+        QLineEdit *edit = w.replicatePage()->keyEdit();
+        QTest::keyClicks(edit, QStringLiteral("r8-abc"));
+        QCOMPARE(fx.keys.writes, 0); // not from the keystrokes themselves
+        QTRY_COMPARE(fx.keys.entries.value(QStringLiteral("ReplicateKey")), QStringLiteral("r8-abc"));
+        QCOMPARE(fx.keys.writes, 1);
+        QTest::keyClicks(edit, QStringLiteral("def"));
+        QTest::keyClick(edit, Qt::Key_Return); // leaving the field stores at once
+        QCOMPARE(fx.keys.entries.value(QStringLiteral("ReplicateKey")), QStringLiteral("r8-abcdef"));
+        QCOMPARE(fx.keys.writes, 2);
+        QVERIFY(!fx.settingsText().contains(QStringLiteral("r8-")));
+    }
+
+    void refusingKeyringIsToldOnceAndTheKeyStaysOutOfTheFile()
+    {
+        WindowFixture fx;
+        fx.keys.running = true;
+        fx.keys.refuses = true;
+        TAppForm &w = fx.start();
+        QLineEdit *edit = w.openAiPage()->keyEdit();
+        for (const QString &key : {QStringLiteral("sk-one"), QStringLiteral("sk-two")}) {
+            edit->clear();
+            QTest::keyClicks(edit, key);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QCOMPARE(fx.keys.writes, 2);
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QVERIFY(!fx.settingsText().contains(QStringLiteral("sk-")));
+        QCOMPARE(edit->text(), QStringLiteral("sk-two")); // still usable in this run
     }
 
     void getApiKeyOpensTheServicePages()
@@ -139,27 +190,29 @@ private Q_SLOTS:
         QCOMPARE(fx.shell.openedUrls[1].path(), QStringLiteral("/account/api-tokens"));
     }
 
-    void classicCounterCountsLaidOutLines_data()
+    void countersCountEveryLineWithItsCrLf_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("classic");
         QTest::addColumn<QString>("cloud");
         QTest::newRow("one line") << "Hello"
                                   << "7"
-                                  << "5";
+                                  << "7";
         QTest::newRow("two paragraphs") << "ab\ncd"
                                         << "8"
-                                        << "6";
+                                        << "8";
         QTest::newRow("empty") << ""
                                << "0"
                                << "0";
         QTest::newRow("trailing break") << "ab\n"
                                         << "6"
-                                        << "4";
+                                        << "6";
+        QTest::newRow("line separator is a break") << QStringLiteral("ab\u2028cd") << "8"
+                                                   << "8";
         QTest::newRow("thousands") << QString(1500, QLatin1Char('x')) << "1,502"
-                                   << "1,500";
+                                   << "1,502";
     }
-    void classicCounterCountsLaidOutLines()
+    void countersCountEveryLineWithItsCrLf()
     {
         QFETCH(QString, text);
         QFETCH(QString, classic);
@@ -174,21 +227,45 @@ private Q_SLOTS:
         cloudFrame->memo()->setPlainText(text);
         QCOMPARE(classicFrame->counterLabel()->text(), classic);
         QCOMPARE(cloudFrame->counterLabel()->text(), cloud);
+        // A screen reader reads the label's accessible name: the number must be in it.
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(cloudFrame->counterLabel());
+        QVERIFY(reader);
+        QVERIFY2(reader->text(QAccessible::Name).contains(cloud),
+                 qPrintable(reader->text(QAccessible::Name)));
     }
 
-    void classicCounterCountsWrappedLinesWhenWrapping()
+    void classicCounterIsTheWrappedLineFormForTheCurrentWidth()
     {
+        QLocale::setDefault(QLocale::c());
         WindowFixture fx;
         fx.presetSettings(QStringLiteral("[Settings]\nWordWrap=ON\n"));
         TAppForm &w = fx.start();
-        MemoEditor *memo = w.workspace().currentFrame()->memo();
-        const QString longLine = QStringLiteral("word ").repeated(400).trimmed();
-        memo->setPlainText(longLine);
-        QTest::qWait(50); // layout
-        memo->setPlainText(longLine);
-        const qint64 lines = memo->document()->lineCount();
-        QVERIFY(lines > 1);
-        QCOMPARE(memo->laidOutLength(), longLine.size() + 2 * lines);
+        w.resize(700, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        FrameBase *frame = w.workspace().currentFrame();
+        MemoEditor *memo = frame->memo();
+        // 200 paragraphs far wider than the window: most of them never get shown.
+        QStringList paragraphs;
+        for (int i = 0; i < 200; ++i)
+            paragraphs << QStringLiteral("paragraph %1 ").arg(i) +
+                              QStringLiteral("word ").repeated(80 + i % 7);
+        memo->setPlainText(paragraphs.join(QLatin1Char('\n')));
+        const auto shown = [frame] { return QLocale::c().toLongLong(frame->counterLabel()->text()); };
+        const auto lineForm = [memo] {
+            return qint64(wholeTextInLineForm(*memo->document(), true).lineForm.size());
+        };
+        QTRY_COMPARE(shown(), lineForm());
+        const qint64 characters = memo->document()->characterCount() - memo->document()->blockCount();
+        QVERIFY(shown() - characters > 2 * 200 * 3); // several lines per paragraph
+        // A keystroke in a paragraph far from the view, then a narrower window.
+        QTextCursor c(memo->document()->findBlockByNumber(150));
+        c.insertText(QStringLiteral("inserted words inserted words inserted words "));
+        QCOMPARE(shown(), lineForm());
+        const qint64 before = shown();
+        w.resize(450, 500);
+        QTRY_COMPARE(shown(), lineForm());
+        QVERIFY(shown() > before);
     }
 
     void cloudCounterTurnsRedPastTheServiceLimit()
@@ -198,9 +275,10 @@ private Q_SLOTS:
         w.YeniSekmeOlusturReplicate();
         FrameBase *frame = w.workspace().currentFrame();
         const QColor normal = frame->counterLabel()->palette().color(QPalette::WindowText);
-        frame->memo()->setPlainText(QString(4097, QLatin1Char('a')));
+        // 4095 letters and the CR LF of their line: 4097 counted.
+        frame->memo()->setPlainText(QString(4095, QLatin1Char('a')));
         QCOMPARE(frame->counterLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
-        frame->memo()->setPlainText(QString(4096, QLatin1Char('a')));
+        frame->memo()->setPlainText(QString(4094, QLatin1Char('a')));
         QCOMPARE(frame->counterLabel()->palette().color(QPalette::WindowText), normal);
     }
 

@@ -3,6 +3,7 @@
 // Convention: a text reaches the catalogue as a string literal, translate("..."), or,
 // kept in a table to be translated later (menu and frame captions), as uiText("...").
 #include "app/core/TextCatalogue.h"
+#include "app/ui/KeySettingsPage.h"
 #include "app/ui/TabStrip.h"
 #include "app/ui/Workspace.h"
 #include "platform/LanguageId.h"
@@ -16,6 +17,7 @@
 #include <QStringDecoder>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -271,6 +273,10 @@ private Q_SLOTS:
                  (QStringList{"Datei", "Bearbeiten", "Einfügen", "Ansicht", "Einstellungen", "Hilfe"}));
         QCOMPARE(w.tabStrip()->tabBar()->tabText(0), QStringLiteral("Neu 1"));
         QCOMPARE(w.PlaceholderText(), QStringLiteral("Schreiben Sie hier etwas..."));
+        QCOMPARE(w.tabStrip()->addButton()->toolTip(), QStringLiteral("Neuer Tab"));
+        auto *show = w.openAiPage()->findChild<QAbstractButton *>(QStringLiteral("EditApiKeyShow"));
+        QVERIFY(show);
+        QCOMPARE(show->text(), QStringLiteral("Anzeigen"));
     }
 };
 

@@ -8,8 +8,10 @@
 #include "support/ui/WindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -329,6 +331,58 @@ private Q_SLOTS:
         QTest::keyClick(&w, Qt::Key_PageUp, Qt::ControlModifier);
         QTest::qWait(20);
         QCOMPARE(w.workspace().CurrentFrameIndex, 2);
+    }
+
+    void draggingTheEmptyStripMovesOnlyAfterThePointerMoves()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        w.resize(800, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TabStrip *strip = w.tabStrip();
+        int moves = 0;
+        strip->startWindowMove = [&moves] { ++moves; };
+        const QPoint empty(strip->width() - 10, strip->height() / 2);
+        QVERIFY(!strip->tabBar()->geometry().contains(empty));
+        // A click and a double click: no move, and the window is maximised.
+        QTest::mousePress(strip, Qt::LeftButton, {}, empty);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, empty);
+        QTest::mouseDClick(strip, Qt::LeftButton, {}, empty);
+        QCOMPARE(moves, 0);
+        QTRY_VERIFY(w.isMaximized());
+        // A press and a drag of a few pixels hands the window to the move.
+        QTest::mousePress(strip, Qt::LeftButton, {}, empty);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(empty + QPoint(-1, 0)),
+                         strip->mapToGlobal(QPointF(empty + QPoint(-1, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(strip, &drag);
+        QCOMPARE(moves, 0);
+        const QPoint far = empty + QPoint(-QApplication::startDragDistance() - 5, 0);
+        QMouseEvent dragFar(QEvent::MouseMove, QPointF(far), strip->mapToGlobal(QPointF(far)), Qt::NoButton,
+                            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &dragFar);
+        QCOMPARE(moves, 1);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, far);
+    }
+
+    void closeButtonHidesOnATabTooNarrowForIt()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        w.resize(800, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.YeniSekmeOlustur();
+        QTabBar *bar = w.tabStrip()->tabBar();
+        const auto closeShown = [bar](int i) { return bar->tabButton(i, QTabBar::RightSide)->isVisible(); };
+        QTRY_VERIFY(closeShown(0) && closeShown(1));
+        // A theme that draws narrow tabs: 30 pixels leave no room for a close button.
+        bar->setStyleSheet(QStringLiteral("QTabBar::tab { width: 30px; }"));
+        QTRY_COMPARE(bar->tabRect(0).width(), 30);
+        QTRY_VERIFY(!closeShown(0) && !closeShown(1));
+        bar->setStyleSheet(QString());
+        QTRY_VERIFY(closeShown(0) && closeShown(1));
     }
 
     void addButtonStandsRightOfTheLastTab()

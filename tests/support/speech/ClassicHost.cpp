@@ -21,9 +21,6 @@ class OtherFrame : public FrameBase
 public:
     explicit OtherFrame(FrameHost &host, QWidget *parent) : FrameBase(host, Kind::OpenAI, parent) {}
     void translateCaptions() override {}
-
-protected:
-    qint64 counterLength() const override { return memo()->toPlainText().size(); }
 };
 
 } // namespace

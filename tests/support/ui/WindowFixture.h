@@ -3,8 +3,8 @@
 #include "app/core/SettingsStore.h"
 #include "app/core/TextCatalogue.h"
 #include "app/ui/TAppForm.h"
-#include "platform/KeyStore.h"
 #include "platform/speech/EspeakEngine.h"
+#include "support/MemoryKeyring.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 
@@ -36,11 +36,11 @@ public:
 
     ScriptedDialogs dialogs;
     RecordingShell shell;
+    MemoryKeyring keys;
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     TextCatalogue m_catalogue;
-    KeyStore m_keys{QStringLiteral("Talvaro tests")};
     std::unique_ptr<TAppForm> m_window;
 };
