@@ -7,6 +7,7 @@
 #include "speech/ClassicRendering.h"
 #include "speech/ClassicSpeech.h"
 #include "speech/RenderProgressDialog.h"
+#include "support/AudioInfo.h"
 #include "support/SharedEngine.h"
 #include "support/speech/ClassicHost.h"
 
@@ -19,19 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <sndfile.h>
 
 namespace {
 
 const QString kProgram = QStringLiteral(TALVARO_BINARY_DIR "/bin/talvaro");
-
-SF_INFO audioInfo(const QString &path)
-{
-    SF_INFO info{};
-    if (SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info))
-        sf_close(f);
-    return info;
-}
 
 double seconds(const QString &path)
 {

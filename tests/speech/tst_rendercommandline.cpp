@@ -1,11 +1,12 @@
 // The command-line renderer, run as people run it: the real program in a process of its own.
+#include "support/AudioInfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <sndfile.h>
 
 namespace {
 
@@ -43,14 +44,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-SF_INFO audioInfo(const QString &path)
-{
-    SF_INFO info{};
-    if (SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info))
-        sf_close(f);
-    return info;
 }
 
 QStringList entries(const QString &folder)
