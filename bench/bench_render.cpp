@@ -2,6 +2,7 @@
 // the SAPI markup reader and file stream (22 kHz mono, 48 kHz stereo), and through the
 // espeak-ng command line. Usage: bench_render [characters [output folder]]; a folder on
 // tmpfs (/dev/shm) takes the disk out of the figures.
+#include "bench/BenchText.h"
 #include "platform/speech/SapiMarkup.h"
 #include "platform/speech/SpFileStream.h"
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <espeak-ng/speak_lib.h>
 #include <functional>
-#include <random>
 #include <sndfile.h>
 
 namespace {
@@ -33,35 +33,6 @@ void synth(const QByteArray &text, unsigned flags, Sink &sink)
 {
     espeak_Synth(text.constData(), std::size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
                  flags | espeakCHARS_UTF8, nullptr, &sink);
-}
-
-// Deterministic prose: sentences of common words with commas, about `size` characters.
-QString prose(int size)
-{
-    static const char *const words[] = {
-        "the",     "house",    "stood",   "at",     "end",    "of",      "a",      "long",     "road",
-        "where",   "children", "played",  "every",  "summer", "evening", "while",  "their",    "parents",
-        "talked",  "about",    "weather", "and",    "prices", "nobody",  "could",  "remember", "when",
-        "river",   "last",     "rose",    "so",     "high",   "that",    "bridge", "was",      "closed",
-        "for",     "three",    "weeks",   "people", "walked", "through", "fields", "carrying", "bread",
-        "letters", "news",     "from",    "town",   "beyond", "hills",   "quiet",  "morning",  "light"};
-    std::mt19937 random(20240601);
-    std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
-    std::uniform_int_distribution<int> length(6, 18);
-    QString text;
-    while (text.size() < size) {
-        const int n = length(random);
-        for (int i = 0; i < n; ++i) {
-            QString w = QString::fromLatin1(words[pick(random)]);
-            if (i == 0)
-                w[0] = w[0].toUpper();
-            text += w;
-            text += (i == n - 1) ? QStringLiteral(". ")
-                                 : (i == n / 2 ? QStringLiteral(", ") : QStringLiteral(" "));
-        }
-    }
-    text.truncate(size);
-    return text;
 }
 
 // The best of three runs: the machine is shared, and the best run is the one least disturbed.

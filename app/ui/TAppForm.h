@@ -9,6 +9,7 @@
 #include <QSet>
 
 class ClassicFrame;
+class ClassicRendering;
 class ClassicSpeech;
 class ClassicVoiceList;
 class DocumentOpener;
@@ -102,6 +103,8 @@ private:
 public:
     // Speaking the Classic tabs aloud with the shared voice.
     ClassicSpeech &classicSpeech() const { return *m_speech; }
+    // Rendering the Classic tabs to WAV and MP3 files (SaveAs).
+    ClassicRendering &classicRendering() const { return *m_rendering; }
 
 private:
     void buildWindow();
@@ -152,4 +155,5 @@ private:
     SpVoice *SpVoice1 = nullptr;
     ClassicSpeech *m_speech = nullptr;
     ClassicVoiceList *m_voiceList = nullptr;
+    ClassicRendering *m_rendering = nullptr;
 };

@@ -9,12 +9,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace {
-// About 0.2 s of work: fewer, larger pieces keep a rendering close to the bare engine,
-// and live speech, 1.5 s ahead, never runs dry while one is made.
-constexpr int kPieceChars = 4000;
-} // namespace
-
 struct FileRendering::Shared
 {
     Shared(EspeakEngine &e, UtteranceText t, std::shared_ptr<WavWriter> o)
@@ -88,7 +82,7 @@ void FileRendering::step(const std::shared_ptr<Shared> &shared, EspeakSynthesize
             shared->reader = std::make_unique<SapiMarkupReader>(shared->text.text, shared->text.isXml);
         if (!shared->reader->atEnd()) {
             SynthesizedPiece piece =
-                shared->synthesis.synthesize(synth, shared->reader->next(kPieceChars), shared->cancelled);
+                shared->synthesis.synthesize(synth, shared->reader->next(PieceChars), shared->cancelled);
             if (piece.failed)
                 throw SpeechError("The speech engine could not synthesize the text.");
             if (shared->cancelled)

@@ -20,6 +20,12 @@ class FileRendering : public SpeechStream
 {
     Q_OBJECT
 public:
+    // The text of one piece, about 0.2 s of work: fewer, larger pieces keep a rendering
+    // close to the bare engine, and live speech, 1.5 s ahead, never runs dry while one is
+    // made. Renderings split over several processes cut their pieces the same way, so
+    // they sound the same.
+    static constexpr int PieceChars = 4000;
+
     FileRendering(EspeakEngine &engine, UtteranceText text, SpFileStream &output, QObject *parent = nullptr);
     ~FileRendering() override;
 

@@ -1,0 +1,156 @@
+#include "speech/ClassicRendering.h"
+
+#include "app/core/TextCatalogue.h"
+#include "app/shell/ButtonMenu.h"
+#include "app/shell/DialogService.h"
+#include "app/shell/FrameHost.h"
+#include "app/shell/GeneralErrorHandler.h"
+#include "app/shell/MemoEditor.h"
+#include "speech/AudioFormats.h"
+#include "speech/ClassicFrame.h"
+#include "speech/ClassicSpeech.h"
+#include "speech/RenderProgressDialog.h"
+#include "speech/SpeechMarkup.h"
+#include "speech/SpokenText.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+// The proposal of the save dialog: the last chosen name without its extension.
+QString withoutExtension(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.suffix().isEmpty())
+        return path;
+    return path.left(path.size() - info.suffix().size() - 1);
+}
+
+} // namespace
+
+ClassicRendering::ClassicRendering(FrameHost &host, EspeakEngine &engine, ClassicSpeech &speech,
+                                   QObject *parent)
+    : QObject(parent), m_host(host), m_engine(engine), m_speech(speech),
+      m_buttonMenu(std::make_unique<ButtonMenu>())
+{
+    const TextCatalogue &c = host.catalogue();
+    m_menu = new QMenu(host.dialogParent());
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_saveMp3 = m_menu->addAction(c.translate("Save as MP3..."));
+    m_saveMp3->setObjectName(QStringLiteral("SaveasMP31"));
+    m_saveWav = m_menu->addAction(c.translate("Save as WAV..."));
+    m_saveWav->setObjectName(QStringLiteral("SaveasWAV1"));
+    connectGuarded(m_saveMp3, &QAction::triggered, this, [this] { saveAsMp3(); });
+    connectGuarded(m_saveWav, &QAction::triggered, this, [this] { saveAsWav(); });
+}
+
+ClassicRendering::~ClassicRendering() = default;
+
+void ClassicRendering::attach(ClassicFrame *frame)
+{
+    QPushButton *button = frame->saveButton();
+    button->setEnabled(true);
+    connectGuarded(button, &QPushButton::clicked, this,
+                   [this, button] { m_buttonMenu->popup(button, m_menu); });
+}
+
+void ClassicRendering::setEngines(int engines, const QString &workerProgram)
+{
+    m_engines = engines;
+    m_workerProgram = workerProgram;
+}
+
+void ClassicRendering::saveAsMp3()
+{
+    saveAs("MP3");
+}
+
+void ClassicRendering::saveAsWav()
+{
+    saveAs("WAV");
+}
+
+void ClassicRendering::saveAs(const char *kind)
+{
+    const ClassicFrame *frame = qobject_cast<ClassicFrame *>(m_host.currentFrame());
+    if (!frame)
+        return;
+    const TextCatalogue &c = m_host.catalogue();
+    DialogService &dialogs = m_host.dialogs();
+    QWidget *parent = m_host.dialogParent();
+    if (frame->memo()->document()->isEmpty()) {
+        dialogs.showMessage(parent, c.translate("Warning"), c.translate("Nothing to write!"),
+                            DialogService::Icon::Warning);
+        return;
+    }
+    const bool mp3 = qstrcmp(kind, "MP3") == 0;
+    QString filter = mp3 ? c.translate("MP3 File (*.mp3)") : c.translate("WAV File (*.wav)");
+    const QString pattern = mp3 ? QStringLiteral("*.mp3") : QStringLiteral("*.wav");
+    if (!filter.contains(pattern)) // a translation that dropped the pattern still filters
+        filter += QStringLiteral(" (") + pattern + QLatin1Char(')');
+    DialogService::FileRequest request;
+    request.title = mp3 ? c.translate("Save as MP3...") : c.translate("Save as WAV...");
+    request.fileName = withoutExtension(m_lastFileName);
+    request.defaultSuffix = mp3 ? QStringLiteral("mp3") : QStringLiteral("wav");
+    request.filters = QStringList{filter};
+    const QString fileName = dialogs.saveFileName(parent, request);
+    if (fileName.isEmpty())
+        return;
+    m_lastFileName = fileName;
+
+    const bool saved = SaveAs(QString::fromLatin1(kind), fileName);
+    if (saved) {
+        dialogs.showMessage(parent, c.translate("Complete"),
+                            c.translate("Completed!") + QStringLiteral("\r\r") +
+                                c.translate("File Location:") + QLatin1Char(' ') + fileName,
+                            DialogService::Icon::Information);
+        return;
+    }
+    if (!mp3)
+        return; // the engine's error has been shown
+    switch (m_lastOutcome.status) {
+    case RenderOutcome::Status::EncoderMissing: {
+        const QString missing = c.translate("The MP3 encoder ffmpeg was not found. Please install it.");
+        dialogs.showMessage(parent, c.translate("Error"), QStringLiteral("MP3 Save Failed!\r\r") + missing,
+                            DialogService::Icon::Error);
+        break;
+    }
+    case RenderOutcome::Status::EncoderFailed:
+        dialogs.showMessage(parent, c.translate("Error"), QStringLiteral("MP3 Save Failed!"),
+                            DialogService::Icon::Error);
+        break;
+    default: // cancelled, or the engine's error already shown
+        break;
+    }
+}
+
+bool ClassicRendering::SaveAs(const QString &OutputFormat, const QString &OutputFilename)
+{
+    const ClassicFrame *frame = qobject_cast<ClassicFrame *>(m_host.currentFrame());
+    if (!frame)
+        return false;
+    const MemoEditor *memo = frame->memo();
+    const SpokenText whole =
+        wholeTextInLineForm(*memo->document(), memo->lineWrapMode() != QPlainTextEdit::NoWrap);
+    RenderRequest request;
+    request.voiceId = m_speech.selectedVoiceToken().Id();
+    request.markup = m_speech.SpeakXML(SpeechText::joinLines(whole.lineForm));
+    request.formatType = AudioFormats::HangiSesFormati(frame->formatList()->currentIndex());
+    request.outputPath = OutputFilename;
+    request.mp3 = OutputFormat == QLatin1String("MP3");
+    request.engines = m_engines;
+    request.workerProgram = m_workerProgram;
+
+    RenderJob job(m_engine, request);
+    RenderProgressDialog progress(job, m_host.catalogue(), m_host.dialogParent());
+    job.start();
+    m_lastOutcome = progress.runUntilFinished();
+    if (m_lastOutcome.status == RenderOutcome::Status::Failed)
+        m_host.dialogs().showMessage(m_host.dialogParent(), m_host.catalogue().translate("ERROR"),
+                                     m_lastOutcome.message, DialogService::Icon::Error);
+    return m_lastOutcome.status == RenderOutcome::Status::Completed;
+}

@@ -1,0 +1,191 @@
+#include "speech/ParallelRendering.h"
+
+#include "platform/speech/SpFileStream.h"
+#include "platform/speech/SpeechError.h"
+#include "speech/RenderWire.h"
+
+#include <QProcess>
+#include <QTimer>
+
+struct ParallelRendering::Worker
+{
+    QProcess *process = nullptr; // owned by the rendering (QObject child)
+    RenderWire::WorkerOutputReader reader;
+    int part = -1; // the part it speaks now, or -1
+    int piece = 0; // the next piece of that part it will finish
+    bool failed = false;
+};
+
+ParallelRendering::ParallelRendering(Workers workers, UtteranceText text, int pieceChars,
+                                     SpFileStream &output, QObject *parent)
+    : QObject(parent), m_config(std::move(workers)), m_text(std::move(text)), m_pieceChars(pieceChars),
+      m_output(output)
+{
+}
+
+ParallelRendering::~ParallelRendering()
+{
+    stopWorkers();
+}
+
+void ParallelRendering::start()
+{
+    m_plan = planRendering(m_text.text, m_pieceChars, m_config.count);
+    for (const RenderPlan::Part &p : m_plan.parts)
+        m_parts.push_back(Part{p, {}, false});
+    if (m_parts.empty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_over) {
+                m_over = true;
+                Q_EMIT finished();
+            }
+        });
+        return;
+    }
+    const int count = std::min(std::max(1, m_config.count), int(m_parts.size()));
+    for (int i = 0; i < count; ++i)
+        startWorker();
+}
+
+void ParallelRendering::cancel()
+{
+    m_over = true;
+    stopWorkers();
+}
+
+void ParallelRendering::startWorker()
+{
+    auto worker = std::make_unique<Worker>();
+    Worker &w = *worker;
+    w.process = new QProcess(this);
+    w.process->setProgram(m_config.program);
+    w.process->setArguments(m_config.arguments);
+    w.process->setStandardErrorFile(QProcess::nullDevice());
+    connect(w.process, &QProcess::readyReadStandardOutput, this, [this, &w] { onOutput(w); });
+    connect(w.process, &QProcess::finished, this, [this, &w] { onWorkerEnded(w); });
+    connect(w.process, &QProcess::errorOccurred, this, [this, &w](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(QStringLiteral("The speech engine process \"%1\" could not be started: %2")
+                     .arg(m_config.program, w.process->errorString()));
+    });
+    m_workers.push_back(std::move(worker));
+    w.process->start();
+    w.process->write(RenderWire::encodeSetup({m_text.voiceId, m_text.text, m_pieceChars}));
+    giveNextPart(w);
+}
+
+void ParallelRendering::giveNextPart(Worker &worker)
+{
+    if (m_nextPart >= int(m_parts.size())) {
+        worker.part = -1;
+        worker.process->closeWriteChannel(); // no more work: it ends
+        return;
+    }
+    worker.part = m_nextPart++;
+    const RenderPlan::Part &pieces = m_parts[std::size_t(worker.part)].pieces;
+    worker.piece = pieces.firstPiece;
+    worker.process->write(RenderWire::encodePart(pieces.firstPiece, pieces.endPiece));
+}
+
+void ParallelRendering::onOutput(Worker &worker)
+{
+    if (m_over)
+        return;
+    try {
+        take(worker);
+        writeFinishedParts();
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void ParallelRendering::take(Worker &worker)
+{
+    worker.reader.append(worker.process->readAllStandardOutput());
+    while (!m_over) {
+        const std::optional<RenderWire::Message> message = worker.reader.next();
+        if (!message)
+            return;
+        switch (message->kind) {
+        case RenderWire::Message::Kind::SampleRate:
+            if (m_sampleRate != 0 && m_sampleRate != message->sampleRate)
+                throw SpeechError("The speech engine processes disagree on the sample rate.");
+            m_sampleRate = message->sampleRate;
+            break;
+        case RenderWire::Message::Kind::Failure:
+            worker.failed = true;
+            throw SpeechError(message->failure.toStdString());
+        case RenderWire::Message::Kind::Samples:
+            if (worker.part < 0)
+                throw SpeechError("A speech engine process sent audio nobody asked for.");
+            m_parts[std::size_t(worker.part)].pcm.append(message->pcm);
+            break;
+        case RenderWire::Message::Kind::PieceDone: {
+            if (worker.part < 0)
+                throw SpeechError("A speech engine process sent audio nobody asked for.");
+            m_charsDone += m_plan.pieceChars[std::size_t(worker.piece)];
+            Part &part = m_parts[std::size_t(worker.part)];
+            if (++worker.piece == part.pieces.endPiece) {
+                part.done = true;
+                giveNextPart(worker);
+            }
+            Q_EMIT progress(m_charsDone, m_plan.totalChars);
+            break;
+        }
+        }
+    }
+}
+
+void ParallelRendering::writeFinishedParts()
+{
+    while (!m_over && m_head < int(m_parts.size())) {
+        Part &part = m_parts[std::size_t(m_head)];
+        if (!part.pcm.isEmpty()) {
+            m_output.write(reinterpret_cast<const int16_t *>(part.pcm.constData()),
+                           std::size_t(part.pcm.size()) / sizeof(int16_t), m_sampleRate);
+            part.pcm.clear();
+        }
+        if (!part.done)
+            return;
+        part.pcm.squeeze();
+        ++m_head;
+    }
+    if (!m_over && m_head == int(m_parts.size())) {
+        m_over = true;
+        stopWorkers();
+        Q_EMIT finished();
+    }
+}
+
+void ParallelRendering::onWorkerEnded(Worker &worker)
+{
+    onOutput(worker); // what it wrote before it ended
+    if (m_over || worker.failed)
+        return;
+    if (worker.part >= 0 || worker.process->exitStatus() != QProcess::NormalExit ||
+        worker.process->exitCode() != 0)
+        fail(QStringLiteral("A speech engine process stopped before its part of the text was done."));
+}
+
+void ParallelRendering::fail(const QString &message)
+{
+    if (m_over)
+        return;
+    m_over = true;
+    stopWorkers();
+    Q_EMIT failed(message);
+}
+
+void ParallelRendering::stopWorkers()
+{
+    for (const auto &worker : m_workers) {
+        QProcess *process = worker->process;
+        if (!process)
+            continue;
+        disconnect(process, nullptr, this, nullptr);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/speech/PieceSynthesis.h"
+#include "speech/RenderPlan.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QProcess;
+class SpFileStream;
+
+// Renders one long text into a file stream with several engines at once: worker
+// processes (the program in its worker mode) each speak parts of the text and send the
+// audio back over a pipe; the parts are written into the stream in their order. The
+// result is the audio one engine makes of the same text.
+//
+// UI thread; the stream must stay open until finished() or failed(). After start():
+// progress() as pieces are done, then exactly one of finished() or failed(), unless
+// cancel() came first (then none). A worker that dies or cannot start fails the whole
+// rendering; cancel() and failures end every worker.
+class ParallelRendering : public QObject
+{
+    Q_OBJECT
+public:
+    struct Workers
+    {
+        QString program;       // the program to start in its worker mode
+        QStringList arguments; // the arguments that select that mode
+        int count = 2;         // how many to run at once
+    };
+
+    ParallelRendering(Workers workers, UtteranceText text, int pieceChars, SpFileStream &output,
+                      QObject *parent = nullptr);
+    ~ParallelRendering() override;
+
+    void start();
+    void cancel();
+
+Q_SIGNALS:
+    // Characters of the text rendered so far, of total.
+    void progress(int done, int total);
+    void finished();
+    void failed(const QString &message);
+
+private:
+    struct Worker;
+    struct Part
+    {
+        RenderPlan::Part pieces;
+        QByteArray pcm; // audio waiting for the parts before it
+        bool done = false;
+    };
+
+    void startWorker();
+    void giveNextPart(Worker &worker);
+    void onOutput(Worker &worker);
+    void onWorkerEnded(Worker &worker);
+    void take(Worker &worker);
+    void writeFinishedParts();
+    void fail(const QString &message);
+    void stopWorkers();
+
+    Workers m_config;
+    UtteranceText m_text;
+    int m_pieceChars;
+    SpFileStream &m_output;
+    RenderPlan m_plan;
+    std::vector<Part> m_parts;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    int m_nextPart = 0;
+    int m_head = 0; // the first part not yet wholly written
+    int m_sampleRate = 0;
+    int m_charsDone = 0;
+    bool m_over = false;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class EspeakEngine;
+class QThread;
+class SpFileStream;
+class SpVoice;
+class ParallelRendering;
+
+// What to render: a Classic tab's text, voice and format, or the same from the command line.
+struct RenderRequest
+{
+    QString markup;      // the text in the voice's markup (SpeakXML of the joined text)
+    QString voiceId;     // the voice token's Id()
+    int formatType = 38; // the stream format (HangiSesFormati), 4 .. 39
+    QString outputPath;  // the file to make, used as given
+    bool mp3 = false;    // an MP3 made from a temporary WAV by ffmpeg; else the WAV itself
+
+    // Engines for a long text: 0 one per processor, 1 this process's engine alone.
+    int engines = 0;
+    // The program whose worker mode speaks parts of a long text: empty for this program.
+    QString workerProgram;
+    QStringList workerArguments; // empty for {"--render-worker"}
+    // The MP3 encoder: empty to find "ffmpeg" beside the program, else on PATH.
+    QString encoder;
+};
+
+struct RenderOutcome
+{
+    enum class Status {
+        Completed,      // the file is in place
+        Cancelled,      // by cancel(); nothing was written or replaced
+        Failed,         // the engine or the disk failed: message says how
+        EncoderMissing, // no ffmpeg to make the MP3
+        EncoderFailed   // ffmpeg ran and made no MP3
+    };
+    Status status = Status::Failed;
+    QString message;
+};
+
+// Renders a text into a WAV or MP3 file off the UI thread, with progress and Cancel.
+// The audio goes to a temporary name in the target's folder and is renamed into place
+// only when whole, so a failed or cancelled rendering never destroys the file it was to
+// replace. An MP3 is encoded from a temporary WAV beside it (named by UniqueFileName of
+// the target's stem + ".wav"), which is removed on every path.
+//
+// A text of more than two engine pieces is spoken by worker processes, one per
+// processor, unless `engines` is 1; a shorter one by a voice of its own on the shared
+// engine, taking turns with live speech. UI thread. After start(): progress(), then
+// exactly one finished(). Deleting the job cancels it.
+class RenderJob : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Stage { Speech, Encoding };
+
+    RenderJob(EspeakEngine &engine, RenderRequest request, QObject *parent = nullptr);
+    ~RenderJob() override;
+
+    // Throws SpeechError when the rendering cannot be prepared: an unknown format or
+    // voice, a file that cannot be created.
+    void start();
+    void cancel();
+
+    // Starts the job and waits for it, running the event loop meanwhile.
+    static RenderOutcome run(EspeakEngine &engine, RenderRequest request);
+
+Q_SIGNALS:
+    // Characters of the markup spoken so far, of total.
+    void progress(int done, int total);
+    void stageChanged(RenderJob::Stage stage);
+    void finished(const RenderOutcome &outcome);
+
+private:
+    void startSingleEngine();
+    void startWorkers();
+    void onSpeechEnded(const QString &error);
+    void afterEngineIdle(std::function<void()> then);
+    void finishWav();
+    void startEncoding();
+    void onEncoded(bool cancelled, bool succeeded);
+    void end(RenderOutcome::Status status, const QString &message = {});
+    void removeTemporaries();
+
+    EspeakEngine &m_engine;
+    RenderRequest m_request;
+    QString m_temporaryWav;
+    QString m_temporaryMp3;
+    QString m_encoder;
+    std::shared_ptr<SpFileStream> m_stream;
+    std::unique_ptr<SpVoice> m_voice;
+    std::unique_ptr<ParallelRendering> m_parallel;
+    QString m_engineError;
+    struct Encoding;
+    std::unique_ptr<Encoding> m_encoding;
+    bool m_cancelled = false;
+    bool m_ended = false;
+};

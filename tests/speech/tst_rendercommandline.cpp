@@ -1,0 +1,179 @@
+// The command-line renderer, run as people run it: the real program in a process of its own.
+#include "support/AudioInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+const QString kProgram = QStringLiteral(TALVARO_BINARY_DIR "/bin/talvaro");
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run talvaro(const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(kProgram, args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(180000))
+        p.kill();
+    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString prose(int size)
+{
+    QString text;
+    for (int i = 0; text.size() < size; ++i)
+        text += QStringLiteral("Sentence number %1 walks along the road to town.\n").arg(i);
+    return text;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class RenderCommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void help()
+    {
+        const Run r = talvaro({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        for (const char *word : {"--render", "--list-voices", "--voice", "--format", "48kHz 16Bit Stereo"})
+            QVERIFY2(r.out.contains(QLatin1String(word)), word);
+    }
+
+    void listVoices()
+    {
+        const Run r = talvaro({QStringLiteral("--list-voices")});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 50); // espeak-ng ships over a hundred
+        QVERIFY(r.out.contains(QLatin1String("English (Great Britain)\tgmw/en\ten-gb\n")));
+    }
+
+    // A WAV in the asked format, and the speed option really speeds the voice up.
+    void rendersWav()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        writeFile(in, prose(600).toUtf8());
+        const QString normal = dir.filePath(QStringLiteral("normal.wav"));
+        const QString fast = dir.filePath(QStringLiteral("fast.wav"));
+        QCOMPARE(talvaro({"--render", in, normal, "--voice", "en", "--format", "18"}).exitCode, 0);
+        const Run r = talvaro(
+            {"--render", in, fast, "--voice", "English (Great Britain)", "--format", "35", "--rate", "6"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        const SF_INFO a = audioInfo(normal);
+        const SF_INFO b = audioInfo(fast);
+        QCOMPARE(a.samplerate, 22050);
+        QCOMPARE(a.channels, 1);
+        QCOMPARE(b.samplerate, 48000);
+        QCOMPARE(b.channels, 2);
+        // Six steps of the tenth root of three: about 1.9 times as fast.
+        const double ratio = (double(b.frames) / b.samplerate) / (double(a.frames) / a.samplerate);
+        QVERIFY2(ratio > 0.4 && ratio < 0.75, qPrintable(QString::number(ratio)));
+    }
+
+    void rendersMp3FromStandardInput()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("from stdin.MP3"));
+        QCOMPARE(talvaro({"--render", "-", out}, prose(300).toUtf8()).exitCode, 0);
+        QVERIFY(audioInfo(out).frames > 22050);
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("from stdin.MP3")});
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no output") << QStringList{"--render", "IN"} << 2 << "INPUT and an OUTPUT";
+        QTest::newRow("format too high") << QStringList{"--render", "IN", "OUT.wav", "--format", "36"} << 2
+                                         << "--format takes a whole number from 0 to 35";
+        QTest::newRow("rate not a number")
+            << QStringList{"--render", "IN", "OUT.wav", "--rate", "fast"} << 2 << "\"fast\"";
+        QTest::newRow("volume too high")
+            << QStringList{"--render", "IN", "OUT.wav", "--volume", "101"} << 2 << "--volume";
+        QTest::newRow("unknown option")
+            << QStringList{"--render", "IN", "OUT.wav", "--speed", "3"} << 2 << "unknown option --speed";
+        QTest::newRow("value missing")
+            << QStringList{"--render", "IN", "OUT.wav", "--voice"} << 2 << "--voice needs a value";
+        QTest::newRow("unknown voice") << QStringList{"--render", "IN", "OUT.wav", "--voice", "Martian"} << 1
+                                       << "no voice is called \"Klingon\"";
+        QTest::newRow("missing input") << QStringList{"--render", "NOFILE", "OUT.wav"} << 1 << "NOFILE";
+        QTest::newRow("empty input") << QStringList{"--render", "EMPTY", "OUT.wav"} << 1
+                                     << "nothing to write";
+    }
+
+    // A clear message on standard error, a non-zero status and no file.
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("IN")), "Some text.");
+        writeFile(dir.filePath(QStringLiteral("EMPTY")), "");
+        for (QString &a : args) {
+            if (a == QLatin1String("IN") || a == QLatin1String("EMPTY") || a == QLatin1String("NOFILE") ||
+                a == QLatin1String("OUT.wav"))
+                a = dir.filePath(a);
+        }
+        const Run r = talvaro(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(entries(dir.path()), (QStringList{"EMPTY", "IN"}));
+    }
+
+    // Ctrl+C while the workers speak: every part of the work stops and nothing is left.
+    void interruptLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        writeFile(in, prose(60000).toUtf8());
+        const QString out = dir.filePath(QStringLiteral("book.wav"));
+        QProcess p;
+        p.start(kProgram, {QStringLiteral("--render"), in, out});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return entries(dir.path()).size() > 1; }, 60000)); // the file is begun
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 130);
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("in.txt")});
+        // No worker outlives the rendering.
+        QProcess ps;
+        ps.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("talvaro --render-worker")});
+        ps.waitForFinished();
+        QCOMPARE(QString::fromUtf8(ps.readAllStandardOutput()).trimmed(), QString());
+    }
+};
+
+QTEST_MAIN(RenderCommandLineTest)
+#include "tst_rendercommandline.moc"
