@@ -180,6 +180,7 @@ private Q_SLOTS:
         connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
         ticker.start(100);
         f.form->BitBtn1Click();
+        QCOMPARE(silent.held(), 1); // it went out, and no answer came
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));

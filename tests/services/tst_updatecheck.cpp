@@ -266,7 +266,7 @@ private Q_SLOTS:
         auto checker =
             std::make_unique<TChecker>(store, input(), silent.baseUrl() + QStringLiteral("/update"));
         checker->start();
-        QTest::qWait(300);
+        QTRY_COMPARE(silent.held(), 1);
         QVERIFY(!checker->finishedMark());
         checker.reset(); // cancels and waits; a hang here would time the test out
         QCOMPARE(UpdateCheckerStore(storePath()).LastUpdateCheckCount(), 1);

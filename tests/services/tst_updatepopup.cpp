@@ -37,6 +37,25 @@ struct Popup
     ~Popup() { delete popup.data(); }
 };
 
+// The update service on a local server, named in TALVARO_UPDATE_URL while it lives.
+class UpdateService
+{
+public:
+    explicit UpdateService(const char *answer)
+    {
+        m_server.server().Post("/update", [answer](const httplib::Request &, httplib::Response &res) {
+            res.set_content(answer, "text/plain");
+        });
+        m_server.start();
+        qputenv("TALVARO_UPDATE_URL", (m_server.baseUrl() + QStringLiteral("/update")).toUtf8());
+    }
+    ~UpdateService() { qunsetenv("TALVARO_UPDATE_URL"); }
+    qsizetype requests() const { return m_server.received().size(); }
+
+private:
+    LocalHttpServer m_server;
+};
+
 QString readFile(const QString &path)
 {
     QFile f(path);
@@ -137,13 +156,7 @@ private Q_SLOTS:
     // the popup offers the new version.
     void windowShowsThePopupAfterTheCheck()
     {
-        LocalHttpServer server;
-        server.server().Post("/update", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("<version>4.4</version>\n<url>https://orvelta.example/get/4.4</url>",
-                            "text/plain");
-        });
-        server.start();
-        qputenv("TALVARO_UPDATE_URL", (server.baseUrl() + QStringLiteral("/update")).toUtf8());
+        UpdateService service("<version>4.4</version>\n<url>https://orvelta.example/get/4.4</url>");
         WindowFixture fx;
         TAppForm &w = fx.start();
         QAction *item = w.menu().updateNotifications;
@@ -152,7 +165,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(w.updates()->popup() != nullptr, 15000);
         QVERIFY(item->isEnabled());
         QVERIFY(item->isChecked());
-        QCOMPARE(server.received().size(), 1);
+        QCOMPARE(service.requests(), 1);
         QCOMPARE(w.updates()->popup()->link()->text(), QStringLiteral("Click to download Talvaro 4.4"));
         QTest::mouseClick(w.updates()->popup()->link(), Qt::LeftButton);
         QCOMPARE(fx.shell.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://orvelta.example/get/4.4"))});
@@ -165,17 +178,11 @@ private Q_SLOTS:
         item->trigger();
         QVERIFY(readFile(fx.folder() + QStringLiteral("updatecheck.ini"))
                     .contains(QStringLiteral("ShowUpdate=1")));
-        qunsetenv("TALVARO_UPDATE_URL");
     }
 
     void switchedOffShowsUncheckedAfterTheCheck()
     {
-        LocalHttpServer server;
-        server.server().Post("/update", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("<version>4.4</version>", "text/plain");
-        });
-        server.start();
-        qputenv("TALVARO_UPDATE_URL", (server.baseUrl() + QStringLiteral("/update")).toUtf8());
+        UpdateService service("<version>4.4</version>");
         WindowFixture fx;
         QFile store(fx.folder() + QStringLiteral("updatecheck.ini"));
         QVERIFY(store.open(QIODevice::WriteOnly));
@@ -186,26 +193,19 @@ private Q_SLOTS:
         QVERIFY(w.menu().updateNotifications->isEnabled());
         QVERIFY(!w.menu().updateNotifications->isChecked());
         QVERIFY(w.updates()->popup() == nullptr);
-        QVERIFY(server.received().isEmpty());
-        qunsetenv("TALVARO_UPDATE_URL");
+        QCOMPARE(service.requests(), 0);
     }
 
     // A hostile address from the service: the link opens the maker's home page instead.
     void foreignSchemeOpensTheHomePage()
     {
-        LocalHttpServer server;
-        server.server().Post("/update", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("<version>9.0</version>\n<url>file:///usr/bin/xterm</url>", "text/plain");
-        });
-        server.start();
-        qputenv("TALVARO_UPDATE_URL", (server.baseUrl() + QStringLiteral("/update")).toUtf8());
+        UpdateService service("<version>9.0</version>\n<url>file:///usr/bin/xterm</url>");
         WindowFixture fx;
         TAppForm &w = fx.start();
         QTRY_VERIFY_WITH_TIMEOUT(w.updates()->popup() != nullptr, 15000);
         QVERIFY(fx.shell.openedUrls.isEmpty()); // nothing opened before the click
         QTest::mouseClick(w.updates()->popup()->link(), Qt::LeftButton);
         QCOMPARE(fx.shell.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://orvelta.example/"))});
-        qunsetenv("TALVARO_UPDATE_URL");
     }
 
     // A server that never answers: the window comes up and works; closing it does not wait
@@ -218,13 +218,14 @@ private Q_SLOTS:
         {
             WindowFixture fx;
             TAppForm &w = fx.start();
-            QTest::qWait(2500); // the check is under way
+            QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 1, 15000); // the check is under way
             QVERIFY(!w.updates()->checkFinished());
             QVERIFY(!w.menu().updateNotifications->isEnabled());
             QVERIFY(w.workspace().currentFrame() != nullptr);
             closing.start();
         }
-        QVERIFY2(closing.elapsed() < 8000, qPrintable(QString::number(closing.elapsed())));
+        // Waiting out the 10-second time-out would take over 8 seconds more.
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
         qunsetenv("TALVARO_UPDATE_URL");
     }
 };

@@ -1,38 +1,50 @@
 #pragma once
 
-#include <QString>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/LocalHttpServer.h"
 
-// A server that takes connections and never says a word: the kernel completes the
-// handshake on the listening socket, nothing ever reads or answers. Requests to it end
+#include <condition_variable>
+#include <mutex>
+
+// A server that takes every request and never answers while it lives: requests to it end
 // only by their own time-outs (or by being cancelled).
 class SilentServer
 {
 public:
     SilentServer()
     {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            ::listen(m_socket, 16) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            qFatal("SilentServer: no listening socket");
-        m_port = ntohs(address.sin_port);
+        const auto hold = [this](const httplib::Request &, httplib::Response &) {
+            std::unique_lock lock(m_mutex);
+            ++m_held;
+            m_released.wait(lock, [this] { return m_stop; });
+        };
+        m_server.server().Get(".*", hold);
+        m_server.server().Post(".*", hold);
+        m_server.start();
     }
-    ~SilentServer() { ::close(m_socket); }
+    ~SilentServer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_released.notify_all();
+    }
     SilentServer(const SilentServer &) = delete;
     SilentServer &operator=(const SilentServer &) = delete;
 
     // "http://127.0.0.1:PORT", no slash at the end.
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString baseUrl() const { return m_server.baseUrl(); }
+    // How many requests are being held.
+    int held() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_held;
+    }
 
 private:
-    int m_socket = -1;
-    int m_port = 0;
+    LocalHttpServer m_server; // stopped last, once every held request is let go
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_stop = false;
+    int m_held = 0;
 };
