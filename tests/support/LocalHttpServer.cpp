@@ -8,7 +8,8 @@
 
 LocalHttpServer::LocalHttpServer(const char *host) : m_host(host)
 {
-    m_server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+    // Called with the whole request, before the answer goes out.
+    m_server.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
         Received r;
         r.method = QByteArray::fromStdString(req.method);
         r.path = QByteArray::fromStdString(req.path);
@@ -17,7 +18,6 @@ LocalHttpServer::LocalHttpServer(const char *host) : m_host(host)
         r.body = QByteArray::fromStdString(req.body);
         std::lock_guard lock(m_mutex);
         m_received.append(r);
-        return httplib::Server::HandlerResponse::Unhandled;
     });
     m_port = m_server.bind_to_any_port(m_host);
     if (m_port <= 0)
