@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <typename T> const T &as(const http::Result &result)
+template <typename T> T as(const http::Result &result)
 {
     if (!std::holds_alternative<T>(result)) {
         const QString what =
