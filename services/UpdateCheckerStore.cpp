@@ -7,10 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-UpdateCheckerStore::UpdateCheckerStore(const QString &path) : m_store(path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-}
+UpdateCheckerStore::UpdateCheckerStore(const QString &path) : m_store(path) {}
 
 QString UpdateCheckerStore::defaultPath()
 {
@@ -74,6 +71,8 @@ void UpdateCheckerStore::setCurrentURL(const QString &url)
 void UpdateCheckerStore::write(const QString &key, const QString &value)
 {
     try {
+        // The folder is made only when there is something to keep.
+        QDir().mkpath(QFileInfo(m_store.filePath()).absolutePath());
         m_store.writeString(key, value);
     } catch (const SettingsStore::WriteError &) {
         // The check goes on without its counts.
