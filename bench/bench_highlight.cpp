@@ -127,6 +127,8 @@ void print(const char *name, const Reading &r)
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
+    // The window's update check stays on this machine: nothing listens on that port.
+    qputenv("TALVARO_UPDATE_URL", "http://127.0.0.1:9/update");
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
     TextCatalogue catalogue;
@@ -136,7 +138,7 @@ int main(int argc, char **argv)
     EspeakEngine engine;
     const QString folder = dir.path() + u'/';
     TAppForm window(AppContext{folder, folder, folder + QStringLiteral("talvaro"), settings, catalogue,
-                               dialogs, shell, keys, engine});
+                               dialogs, shell, keys, engine, folder + QStringLiteral("updatecheck.ini")});
     window.resize(1000, 750);
     window.show();
     waitUntil(

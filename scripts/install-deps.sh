@@ -10,6 +10,7 @@ packages=(
   libpoppler-cpp-dev poppler-utils libzip-dev libicu-dev libcpp-httplib-dev ffmpeg
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core famfamfam-flag-png sox qpdf
+  appstream desktop-file-utils dpkg-dev binutils
 )
 
 missing=()

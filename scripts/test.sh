@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Talvaro and runs every test headless: formatting, the normal build with
-# warnings as errors, then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# warnings as errors, the desktop install and the Debian package (scripts/check-package.sh),
+# then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,6 +22,9 @@ run_suite() {
 
 echo "== build and test"
 run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== desktop install and Debian package"
+scripts/check-package.sh build-test
 
 if [ "${TALVARO_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "== build and test with sanitizers"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // The maker's web addresses, kept in one place. orvelta.example is a reserved name:
 // nothing answers there until the maker has real hosts.
@@ -28,6 +29,19 @@ inline QString addVoicesPage()
 inline QString sampleVoiceRecording()
 {
     return site() + QStringLiteral("talvaro/samples/voice.mp3");
+}
+
+// The maker's update and feedback services, reached over HTTPS only. TALVARO_UPDATE_URL and
+// TALVARO_FEEDBACK_URL replace them as given (tests point them at a local server).
+inline QString updateService()
+{
+    const QString custom = qEnvironmentVariable("TALVARO_UPDATE_URL");
+    return custom.isEmpty() ? site() + QStringLiteral("talvaro/update") : custom;
+}
+inline QString feedbackService()
+{
+    const QString custom = qEnvironmentVariable("TALVARO_FEEDBACK_URL");
+    return custom.isEmpty() ? site() + QStringLiteral("talvaro/feedback") : custom;
 }
 
 // The services' pages where users get their keys: host plus the fixed path.

@@ -20,5 +20,6 @@ struct AppContext
     DialogService &dialogs;
     SystemShell &shell;
     KeyStore &keys;
-    EspeakEngine &engine; // the one owner of the speech engine
+    EspeakEngine &engine;    // the one owner of the speech engine
+    QString updateStorePath; // the update checker's own store
 };

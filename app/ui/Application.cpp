@@ -5,6 +5,7 @@
 #include "app/core/SettingsFolder.h"
 #include "app/core/SettingsStore.h"
 #include "app/core/TextCatalogue.h"
+#include "app/shell/AppIcon.h"
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/WidgetDialogs.h"
 #include "app/ui/TAppForm.h"
@@ -13,6 +14,7 @@
 #include "platform/LanguageId.h"
 #include "platform/SystemShell.h"
 #include "platform/speech/EspeakEngine.h"
+#include "services/UpdateCheckerStore.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -24,6 +26,9 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setOrganizationName(AppIdentity::companyName());
     setApplicationDisplayName(QStringLiteral("Talvaro"));
     setApplicationVersion(AppIdentity::AppVersionText());
+    setWindowIcon(appIcon());
+    // The menu entry that started us, so desktops group our windows under its icon.
+    setDesktopFileName(QStringLiteral("example.orvelta.Talvaro"));
     GeneralErrorHandler::setReporter([](const QString &text) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Talvaro"), text, QMessageBox::Ok,
                         activeWindow());
@@ -57,7 +62,8 @@ int runTalvaro(Application &app)
     EspeakEngine engine;
 
     TAppForm window(AppContext{programFolder, settingsFolder, QCoreApplication::applicationFilePath(),
-                               settings, catalogue, dialogs, shell, keys, engine});
+                               settings, catalogue, dialogs, shell, keys, engine,
+                               UpdateCheckerStore::defaultPath()});
     window.openAtStart(app.arguments().mid(1));
     window.show();
     ElevatedStart::announceIfAsked(QCoreApplication::arguments());

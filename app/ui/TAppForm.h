@@ -20,6 +20,7 @@ class SpVoice;
 class QStackedWidget;
 class QTimer;
 class TabStrip;
+class UpdateNotifier;
 class Workspace;
 
 // The main window: menu, the two service key pages, the tab strip and the frames.
@@ -49,6 +50,7 @@ public:
     TabStrip *tabStrip() const { return m_strip; }
     KeySettingsPage *openAiPage() const { return m_openAiPage; }
     KeySettingsPage *replicatePage() const { return m_replicatePage; }
+    UpdateNotifier *updates() const { return m_updates; }
     QString PlaceholderText() const { return m_placeholder; }
 
     // New tabs of each kind, made current. Nothing happens when the table is full.
@@ -91,6 +93,8 @@ private:
     QStringList m_startFiles;
 
     void connectEditorCommands();
+    // The update check and the feedback window (TAppFormServices.cpp).
+    void connectServices();
     void restoreEditorFont();
     void applyEditorFont(MemoEditor *memo) const;
     void toggleWordWrap();
@@ -136,6 +140,7 @@ private:
     QStackedWidget *m_panelFrames = nullptr;
     Workspace *m_workspace = nullptr;
     QTimer *m_firstShowTimer = nullptr;
+    UpdateNotifier *m_updates = nullptr;
     QString m_placeholder;
     // Commands that later work builds; they stay disabled until then.
     QSet<QAction *> m_unbuilt;

@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QTest>
 
-WindowFixture::WindowFixture() = default;
+WindowFixture::WindowFixture()
+{
+    // The window's update check never leaves the machine: unless a test names a server of
+    // its own, it asks a local port where nothing listens.
+    if (qEnvironmentVariableIsEmpty("TALVARO_UPDATE_URL"))
+        qputenv("TALVARO_UPDATE_URL", "http://127.0.0.1:9/update");
+}
 
 void WindowFixture::presetSettings(const QString &iniText)
 {
@@ -23,9 +29,9 @@ void WindowFixture::loadLanguage(const QString &setting, int languageId)
 TAppForm &WindowFixture::start(const QStringList &commandLineFiles)
 {
     m_settings = std::make_unique<SettingsStore>(settingsPath());
-    m_window =
-        std::make_unique<TAppForm>(AppContext{folder(), folder(), folder() + QStringLiteral("talvaro"),
-                                              *m_settings, m_catalogue, dialogs, shell, keys, engine()});
+    m_window = std::make_unique<TAppForm>(AppContext{folder(), folder(), folder() + QStringLiteral("talvaro"),
+                                                     *m_settings, m_catalogue, dialogs, shell, keys,
+                                                     engine(), folder() + QStringLiteral("updatecheck.ini")});
     m_window->resize(1280, 800);
     m_window->openAtStart(commandLineFiles);
     m_window->show();

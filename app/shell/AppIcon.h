@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's icon (the same picture the desktop menu shows).
+QIcon appIcon();

@@ -1,0 +1,243 @@
+// The feedback window against a local feedback service over real HTTP.
+#include "app/core/TextCatalogue.h"
+#include "services/MarkPanel.h"
+#include "services/TFeedbackForm.h"
+#include "support/LocalHttpServer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SilentServer.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString shippedLanguages = QStringLiteral(TALVARO_SOURCE_DIR "/resources/Languages");
+
+// A feedback service answering every post with the current text of answer.
+class FeedbackService
+{
+public:
+    explicit FeedbackService(QByteArray answer) : m_answer(std::move(answer))
+    {
+        m_server.server().Post("/feedback", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content(m_answer.toStdString(), "text/plain");
+        });
+        m_server.start();
+        qputenv("TALVARO_FEEDBACK_URL", (m_server.baseUrl() + QStringLiteral("/feedback")).toUtf8());
+    }
+    QList<LocalHttpServer::Received> received() const { return m_server.received(); }
+
+private:
+    LocalHttpServer m_server;
+    const QByteArray m_answer;
+};
+
+struct Form
+{
+    TextCatalogue catalogue;
+    ScriptedDialogs dialogs;
+    QPointer<TFeedbackForm> form;
+
+    explicit Form(int languageId = 1033)
+    {
+        catalogue.LoadLanguage(shippedLanguages, QString(), languageId);
+        form = new TFeedbackForm(catalogue, dialogs);
+        form->show();
+    }
+    ~Form() { delete form.data(); }
+};
+
+} // namespace
+
+class TestFeedbackForm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void windowAsDesigned()
+    {
+        Form f;
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Talvaro feedback"));
+        QCOMPARE(f.form->likePanel()->text(), QStringLiteral("I like it!"));
+        QCOMPARE(f.form->dislikePanel()->text(), QStringLiteral("I dislike it!"));
+        QCOMPARE(f.form->sendButton()->text(), QStringLiteral("Send"));
+        QCOMPARE(f.form->emailEdit()->maxLength(), 100);
+        QCOMPARE(f.form->minimumSize(), f.form->maximumSize()); // fixed size
+        for (QWidget *w : f.form->findChildren<QWidget *>()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                QVERIFY2(!w->accessibleName().isEmpty() || !w->property("text").toString().isEmpty(),
+                         qPrintable(w->objectName()));
+        }
+    }
+
+    void sendsTheFormAndSucceedsOnOK()
+    {
+        FeedbackService service("OK\r\n");
+        Form f;
+        QTest::mouseClick(f.form->likePanel(), Qt::LeftButton);
+        f.form->messageEdit()->setPlainText(QStringLiteral("  Great & fast \n"));
+        f.form->emailEdit()->setText(QStringLiteral(" ann.b+t@mail-host.example.co "));
+        QTest::mouseClick(f.form->sendButton(), Qt::LeftButton);
+        const QList<LocalHttpServer::Received> got = service.received();
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].method, QByteArray("POST"));
+        QCOMPARE(got[0].body, QByteArray("cmd=feedback&appname=ORVELTA+-+Talvaro&version=4.3"
+                                         "&feedback=I+like+it%21%0DGreat+%26+fast"
+                                         "&email=ann.b%2Bt%40mail-host.example.co"));
+        QCOMPARE(got[0].headers.value("connection"), QByteArray("close"));
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Success"));
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Your feedback is received.\r\rThank you!"));
+        QCOMPARE(f.dialogs.messages[0].icon, DialogService::Icon::Information);
+        QTRY_VERIFY(f.form.isNull()); // closed and freed
+    }
+
+    void translatedMarkCarriesTheEnglishOne()
+    {
+        FeedbackService service("OK");
+        Form f(1031);
+        QCOMPARE(f.form->dislikePanel()->text(), QString::fromUtf8("Es gef\xc3\xa4llt mir nicht!"));
+        QTest::mouseClick(f.form->dislikePanel(), Qt::LeftButton);
+        f.form->messageEdit()->setPlainText(QStringLiteral("Zu leise"));
+        f.form->BitBtn1Click();
+        QCOMPARE(service.received().size(), 1);
+        QCOMPARE(service.received()[0].body,
+                 QByteArray("cmd=feedback&appname=ORVELTA+-+Talvaro&version=4.3"
+                            "&feedback=I+dislike+it%21+%28Es+gef%C3%A4llt+mir+nicht%21%29%0DZu+leise"));
+        QCOMPARE(f.dialogs.messages.constFirst().caption, QStringLiteral("Erfolg"));
+    }
+
+    void anyOtherAnswerFailsAndKeepsTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("lower case") << QByteArray("ok");
+        QTest::newRow("an error page") << QByteArray("<html>502 Bad Gateway</html>");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void anyOtherAnswerFailsAndKeepsTheWindow()
+    {
+        QFETCH(QByteArray, answer);
+        FeedbackService service(answer);
+        Form f;
+        f.form->messageEdit()->setPlainText(QStringLiteral("Hello"));
+        f.form->emailEdit()->setText(QStringLiteral("a@b.co"));
+        f.form->BitBtn1Click();
+        QCOMPARE(service.received().size(), 1);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Something went wrong. Your feedback could not be "
+                                "delivered.\r\rPlease try again later."));
+        QCOMPARE(f.dialogs.messages[0].icon, DialogService::Icon::Error);
+        QTest::qWait(50);
+        QVERIFY(!f.form.isNull());
+        QCOMPARE(f.form->messageEdit()->toPlainText(), QStringLiteral("Hello"));
+        QCOMPARE(f.form->emailEdit()->text(), QStringLiteral("a@b.co"));
+        // Send again: a second try goes out.
+        f.form->BitBtn1Click();
+        QCOMPARE(service.received().size(), 2);
+    }
+
+    void emptyMessageSendsNothing()
+    {
+        FeedbackService service("OK");
+        Form f;
+        QTest::mouseClick(f.form->likePanel(), Qt::LeftButton); // a mark alone is not enough
+        f.form->messageEdit()->setPlainText(QStringLiteral("  \n \t\n"));
+        f.form->emailEdit()->setFocus();
+        f.form->BitBtn1Click();
+        QVERIFY(service.received().isEmpty());
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QCOMPARE(f.form->focusWidget(), f.form->messageEdit());
+    }
+
+    void invalidAddressIsRefused()
+    {
+        FeedbackService service("OK");
+        Form f;
+        f.form->messageEdit()->setPlainText(QStringLiteral("Hello"));
+        f.form->emailEdit()->setText(QStringLiteral("ann@localhost"));
+        f.form->BitBtn1Click();
+        QVERIFY(service.received().isEmpty());
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Invalid e-mail address!"));
+        QCOMPARE(f.form->focusWidget(), f.form->emailEdit());
+    }
+
+    void silentServerFailsAfterTheTimeOut()
+    {
+        SilentServer silent;
+        qputenv("TALVARO_FEEDBACK_URL", (silent.baseUrl() + QStringLiteral("/feedback")).toUtf8());
+        Form f;
+        f.form->messageEdit()->setPlainText(QStringLiteral("Hello"));
+        // The window keeps repainting while it waits: a timer on the UI thread goes on.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(100);
+        f.form->BitBtn1Click();
+        QCOMPARE(silent.held(), 1); // it went out, and no answer came
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
+        QVERIFY(!f.form.isNull());
+    }
+
+    void marksAreExclusive()
+    {
+        Form f;
+        MarkPanel *like = f.form->likePanel();
+        MarkPanel *dislike = f.form->dislikePanel();
+        QTest::mousePress(like, Qt::RightButton);
+        QVERIFY(!like->isChecked()); // only the left button counts
+        QTest::mousePress(like, Qt::LeftButton);
+        QVERIFY(like->isChecked());
+        QTest::mouseRelease(like, Qt::LeftButton);
+        QVERIFY(like->isChecked()); // toggled once, on the press
+        QTest::mouseClick(dislike, Qt::LeftButton);
+        QVERIFY(dislike->isChecked());
+        QVERIFY(!like->isChecked());
+        QTest::mouseClick(dislike, Qt::LeftButton);
+        QVERIFY(!dislike->isChecked());
+        QCOMPARE(f.form->mark(), FeedbackRules::Mark::None);
+        // From the keyboard, and as a screen reader presses it.
+        like->setFocus();
+        QTest::keyClick(like, Qt::Key_Space);
+        QVERIFY(like->isChecked());
+        dislike->click();
+        QVERIFY(dislike->isChecked());
+        QVERIFY(!like->isChecked());
+    }
+
+    void escapeCloses_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("message") << "Memo1";
+        QTest::newRow("e-mail") << "Edit1";
+        QTest::newRow("Send") << "BitBtn1";
+    }
+    void escapeCloses()
+    {
+        QFETCH(QString, where);
+        Form f;
+        auto *w = f.form->findChild<QWidget *>(where);
+        QVERIFY(w);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(f.form.isNull());
+    }
+
+    void messageKeepsTenThousandCharacters()
+    {
+        Form f;
+        f.form->messageEdit()->setPlainText(QString(12000, u'a'));
+        QCOMPARE(f.form->messageEdit()->toPlainText().size(), 10000);
+    }
+};
+
+QTEST_MAIN(TestFeedbackForm)
+#include "tst_feedbackform.moc"
