@@ -34,3 +34,10 @@ function(talvaro_layer name)
     ${ARG_FOLDER}/*.cpp ${ARG_FOLDER}/*.h ${ARG_FOLDER}/*.qrc)
   talvaro_add_library(${name} SOURCES ${sources} LINKS ${ARG_LINKS})
 endfunction()
+# The libFuzzer build: every library instrumented for coverage and checked by the sanitizers;
+# only the fuzz targets themselves link the fuzzer's main (fuzz/CMakeLists.txt).
+if(TALVARO_FUZZ)
+  target_compile_options(talvaro_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(talvaro_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -10,6 +10,7 @@ packages=(
   libpoppler-cpp-dev poppler-utils libzip-dev libicu-dev libcpp-httplib-dev ffmpeg
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio xvfb xauth fonts-dejavu-core famfamfam-flag-png sox
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
