@@ -33,6 +33,44 @@ function(talvaro_layer name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${ARG_FOLDER}/*.cpp ${ARG_FOLDER}/*.h ${ARG_FOLDER}/*.qrc)
   talvaro_add_library(${name} SOURCES ${sources} LINKS ${ARG_LINKS})
+  # The layer's folder, for the check that its sources include only what it links.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${ARG_FOLDER})
+  set_target_properties(${name} PROPERTIES TALVARO_FOLDER "${folder}")
+  set_property(GLOBAL APPEND PROPERTY TALVARO_LAYERS ${name})
+endfunction()
+
+# talvaro_layer_check(): a test ("layers") that fails when a layer's source includes a
+# header of a layer it does not link (the main window's headers from below it, say).
+# Call it once every layer is defined.
+function(talvaro_layer_check)
+  get_property(layers GLOBAL PROPERTY TALVARO_LAYERS)
+  set(rules "")
+  foreach(layer ${layers})
+    set(seen ${layer})
+    set(queue ${layer})
+    while(queue)
+      list(POP_FRONT queue current)
+      get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+      foreach(link ${links})
+        if(link MATCHES "^talvaro_" AND TARGET ${link} AND NOT link IN_LIST seen)
+          list(APPEND seen ${link})
+          list(APPEND queue ${link})
+        endif()
+      endforeach()
+    endwhile()
+    set(allowed "")
+    foreach(t ${seen})
+      get_target_property(folder ${t} TALVARO_FOLDER)
+      if(folder)
+        list(APPEND allowed ${folder})
+      endif()
+    endforeach()
+    get_target_property(folder ${layer} TALVARO_FOLDER)
+    string(REPLACE ";" "," allowed "${allowed}")
+    list(APPEND rules "${folder}=${allowed}")
+  endforeach()
+  add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} "-DRULES=${rules}"
+    -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endfunction()
 # The libFuzzer build: every library instrumented for coverage and checked by the sanitizers;
 # only the fuzz targets themselves link the fuzzer's main (fuzz/CMakeLists.txt).
