@@ -72,6 +72,7 @@ function(talvaro_layer_check)
   add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} "-DRULES=${rules}"
     -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endfunction()
+
 # The libFuzzer build: every library instrumented for coverage and checked by the sanitizers;
 # only the fuzz targets themselves link the fuzzer's main (fuzz/CMakeLists.txt).
 if(TALVARO_FUZZ)

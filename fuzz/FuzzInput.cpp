@@ -1,6 +1,7 @@
 #include "fuzz/FuzzInput.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -16,6 +17,15 @@ int FuzzInput::choose(int count)
     if (m_pos >= m_bytes.size() || count <= 1)
         return 0;
     return static_cast<unsigned char>(m_bytes[m_pos++]) % count;
+}
+
+int FuzzInput::languageId(std::span<const int> known)
+{
+    const int pick = choose(int(known.size()) + 1);
+    if (pick < int(known.size()))
+        return known[std::size_t(pick)];
+    const int high = choose(256);
+    return high << 8 | choose(256);
 }
 
 QByteArray FuzzInput::take(qsizetype length)
@@ -69,4 +79,11 @@ QString fuzzScratchFolder()
         return made;
     }();
     return folder->path();
+}
+
+void fuzzWriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        fuzzFailure(__FILE__, __LINE__, "writing a file", path + u": " + file.errorString());
 }

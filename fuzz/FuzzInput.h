@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // One input of a fuzz target: a few choices taken off its front, the rest the bytes to read.
 class FuzzInput
@@ -17,6 +18,9 @@ public:
     // A number from 0 to count - 1 out of the next byte; 0 once the input is used up.
     int choose(int count);
     bool flag() { return choose(2) == 1; }
+    // One of the known Windows language identifiers, or now and then one made up from the next
+    // two bytes.
+    int languageId(std::span<const int> known);
     // Up to `length` of the next bytes.
     QByteArray take(qsizetype length);
     // The next bytes up to a 0 byte (which is used up too), or the rest.
@@ -42,3 +46,5 @@ private:
 // A folder for the files a target writes, made once per run (on a RAM disk where there is one,
 // so that writing a file per input stays cheap) and removed at exit.
 QString fuzzScratchFolder();
+// Writes bytes to path, replacing what was there.
+void fuzzWriteFile(const QString &path, const QByteArray &bytes);

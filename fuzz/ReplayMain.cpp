@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size);
 
@@ -41,6 +44,28 @@ constexpr bool underSanitizers = false;
 // quadratic takes many times the bound.
 constexpr double secondsPerInput = underSanitizers ? 10.0 : 1.0;
 constexpr rlim_t extraMegabytes = 512;
+
+// An input still running when its CPU time passes the bound fails at once, instead of after the
+// minutes a quadratic reader may take.
+void overTime(int)
+{
+    static const char message[] = ": FAIL, over the time bound\n";
+    (void)!write(STDOUT_FILENO, message, sizeof message - 1);
+    _exit(EXIT_FAILURE);
+}
+
+void armTimeBound()
+{
+    const auto whole = static_cast<time_t>(secondsPerInput);
+    const itimerval bound{{0, 0}, {whole, static_cast<suseconds_t>((secondsPerInput - double(whole)) * 1e6)}};
+    setitimer(ITIMER_PROF, &bound, nullptr);
+}
+
+void disarmTimeBound()
+{
+    const itimerval none{};
+    setitimer(ITIMER_PROF, &none, nullptr);
+}
 
 double cpuSeconds()
 {
@@ -97,6 +122,7 @@ std::vector<uint8_t> bytesOf(const fs::path &path)
 int main(int argc, char **argv)
 {
     limitMemory();
+    std::signal(SIGPROF, overTime);
     int replayed = 0;
     int failed = 0;
     for (int i = 1; i < argc; ++i) {
@@ -105,10 +131,14 @@ int main(int argc, char **argv)
             std::printf("%s (%zu bytes)", input.string().c_str(), bytes.size());
             std::fflush(stdout);
             const double start = cpuSeconds();
+            armTimeBound();
             try {
                 LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+                disarmTimeBound();
             } catch (const std::bad_alloc &) {
-                std::printf(": FAIL, allocated more than %llu MB\n", static_cast<unsigned long long>(extraMegabytes));
+                disarmTimeBound();
+                std::printf(": FAIL, allocated more than %llu MB\n",
+                            static_cast<unsigned long long>(extraMegabytes));
                 ++failed;
                 ++replayed;
                 continue;

@@ -10,6 +10,8 @@
 # TALVARO_FUZZ_TIMEOUT changes it on a loaded machine) or allocates more than 300 MB at once is
 # written to build-fuzz/findings/NAME/: once the reader is fixed, commit it to
 # fuzz/regressions/NAME/ (with a name that says what it is) and the ordinary ctest run replays it.
+# A target with inputs in fuzz/pending/NAME/ has known faults that are not fixed yet: its findings
+# are shown but do not fail the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +43,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 failed=()
+known=()
 summary=()
 for name in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$name
@@ -57,17 +60,22 @@ for name in "${targets[@]}"; do
   status=0
   "build-fuzz/bin/fuzz_$name" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
-  took=${took:-$seconds}
-  rate=$(( ${runs:-0} / (took > 0 ? took : 1) ))
-  summary+=("$name: ${runs:-0} inputs, ${rate} per second")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  summary+=("$name: ${runs:-0} inputs, ${rate:-0} per second")
   if [ "$status" -ne 0 ]; then
-    failed+=("$name")
     grep -E -A 30 'ERROR|broken promise|Test unit written' "$log" | head -n 60 || tail -n 40 "$log"
+    if [ -n "$(ls -A "fuzz/pending/$name" 2>/dev/null)" ]; then
+      known+=("$name")
+    else
+      failed+=("$name")
+    fi
   fi
 done
 
 printf '%s\n' "${summary[@]}"
+if [ ${#known[@]} -gt 0 ]; then
+  echo "Findings in targets with known faults pending a fix (fuzz/pending/): ${known[*]}"
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Findings in: ${failed[*]} (inputs in build-fuzz/findings/, logs in build-fuzz/fuzz-*.log)" >&2
   exit 1

@@ -6,7 +6,6 @@
 #include "fuzz/FuzzInput.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <iterator>
 
@@ -57,25 +56,17 @@ QString chosenFrom(const QByteArray &table, int id)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     FuzzInput input(data, size);
-    const int pick = input.choose(int(std::size(knownIds)) + 1);
-    int id = pick < int(std::size(knownIds)) ? knownIds[pick] : input.choose(256) << 8;
-    if (pick == int(std::size(knownIds)))
-        id |= input.choose(256);
+    const int id = input.languageId(knownIds);
     const QByteArray table = input.repeatedRest();
 
     const QString folder = fuzzScratchFolder() + QStringLiteral("/Codes");
     if (!QDir(folder).exists()) {
         QDir().mkpath(folder);
         for (const QString &name : presentFiles) {
-            QFile language(folder + u'/' + name);
-            FUZZ_CHECK(language.open(QIODevice::WriteOnly) && language.write("{File}Datei\n") > 0,
-                       language.errorString());
+            fuzzWriteFile(folder + u'/' + name, "{File}Datei\n");
         }
     }
-    QFile file(folder + QStringLiteral("/LanguageCodes.csv"));
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(table) == table.size(),
-               file.errorString());
-    file.close();
+    fuzzWriteFile(folder + QStringLiteral("/LanguageCodes.csv"), table);
 
     TextCatalogue catalogue;
     catalogue.LoadLanguage(folder, QString(), id);

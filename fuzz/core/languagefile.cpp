@@ -6,7 +6,6 @@
 #include "fuzz/FuzzInput.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -44,17 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
     const QString folder = fuzzScratchFolder() + QStringLiteral("/Languages");
     QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/Fuzz.lang.txt"));
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
-               file.errorString());
-    file.close();
+    fuzzWriteFile(folder + QStringLiteral("/Fuzz.lang.txt"), bytes);
 
     TextCatalogue catalogue;
     catalogue.LoadLanguage(folder, QStringLiteral("Fuzz.lang.txt"), 1033);
-    FUZZ_CHECK(catalogue.isLoaded() && catalogue.CurrentLanguageName() == u"Fuzz", catalogue.CurrentLanguageName());
+    FUZZ_CHECK(catalogue.isLoaded() && catalogue.CurrentLanguageName() == u"Fuzz",
+               catalogue.CurrentLanguageName());
     const QStringList lines = linesOf(bytes);
-    FUZZ_CHECK(catalogue.LanguageLines() == lines,
-               QStringLiteral("%1 lines read, %2 in the file").arg(catalogue.LanguageLines().size()).arg(lines.size()));
+    FUZZ_CHECK(catalogue.LanguageLines() == lines, QStringLiteral("%1 lines read, %2 in the file")
+                                                       .arg(catalogue.LanguageLines().size())
+                                                       .arg(lines.size()));
 
     // The first captions the file names (each is looked for from the top), and one more the input
     // asks for ("}" inside a caption is matched by the program in its own way, so those are only

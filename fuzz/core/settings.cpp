@@ -90,10 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const QByteArray before = input.repeatedRest(256 * 1024);
 
     const QString path = fuzzScratchFolder() + QStringLiteral("/settings.ini");
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(before) == before.size(),
-               file.errorString());
-    file.close();
+    fuzzWriteFile(path, before);
 
     SettingsStore store(path);
     for (const QString &known : keys) {
@@ -120,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     for (const auto &[section, name] : namesIn(before)) {
         if (++checked > 32)
             break;
-        if (section.compare(settings, Qt::CaseInsensitive) == 0 && name.compare(key, Qt::CaseInsensitive) == 0)
+        if (section.compare(settings, Qt::CaseInsensitive) == 0 &&
+            name.compare(key, Qt::CaseInsensitive) == 0)
             continue;
         FUZZ_CHECK(IniText::value(before, section, name) == IniText::value(after, section, name),
                    QStringLiteral("[%1] %2 changed").arg(section, name));

@@ -2,26 +2,23 @@
 // the program decodes tables shipped for Windows. Checks that ASCII stays ASCII in every code
 // page and that a UTF-8 mark decides over the code page.
 
-#include "fuzz/FuzzInput.h"
 #include "platform/AnsiCodePage.h"
+#include "fuzz/FuzzInput.h"
 
 #include <iterator>
 
 namespace {
 
 // One language of every code page the program knows, and one the input makes up.
-constexpr int languages[] = {0x0409, 0x0405, 0x0419, 0x0408, 0x041F, 0x040D, 0x0401, 0x0425, 0x042A,
-                             0x041E, 0x0411, 0x0804, 0x0412, 0x0404, 0x0C1A};
+constexpr int languages[] = {0x0409, 0x0405, 0x0419, 0x0408, 0x041F, 0x040D, 0x0401, 0x0425,
+                             0x042A, 0x041E, 0x0411, 0x0804, 0x0412, 0x0404, 0x0C1A};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     FuzzInput input(data, size);
-    const int pick = input.choose(int(std::size(languages)) + 1);
-    int langId = pick < int(std::size(languages)) ? languages[pick] : input.choose(256) << 8;
-    if (pick == int(std::size(languages)))
-        langId |= input.choose(256);
+    const int langId = input.languageId(languages);
     const QByteArray bytes = input.repeatedRest();
 
     const QString text = AnsiCodePage::decodeAnsi(bytes, langId);

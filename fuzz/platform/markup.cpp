@@ -8,6 +8,8 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 #include <optional>
 #include <vector>
 
@@ -20,9 +22,11 @@ std::optional<std::vector<char32_t>> decodeUtf8(const QByteArray &bytes)
     std::vector<char32_t> out;
     for (qsizetype i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                                         : lead >= 0xF0 && lead < 0xF5     ? 4
-                                                                           : 0;
+        const int length = lead < 0x80                   ? 1
+                           : lead >= 0xC2 && lead < 0xE0 ? 2
+                           : lead >= 0xE0 && lead < 0xF0 ? 3
+                           : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                         : 0;
         if (length == 0 || i + length > bytes.size())
             return std::nullopt;
         char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
@@ -63,6 +67,27 @@ QString where(const EspeakPiece &piece, std::size_t i)
         .arg(piece.sourceEnd)
         .arg(QString::fromUtf8(piece.ssml));
 }
+
+// The silence a piece asks for, in milliseconds.
+long long silenceIn(const QByteArray &ssml)
+{
+    const QByteArray start = "<break time=\"";
+    long long total = 0;
+    for (qsizetype at = ssml.indexOf(start); at >= 0; at = ssml.indexOf(start, at + 1)) {
+        long long ms = 0;
+        for (qsizetype i = at + start.size(); i < ssml.size() && ssml[i] >= '0' && ssml[i] <= '9'; ++i)
+            ms = std::min(ms * 10 + (ssml[i] - '0'), 1LL << 40);
+        total += ms;
+    }
+    return total;
+}
+
+// A piece is synthesized into memory as a whole: a piece of hours of silence would take
+// gigabytes. Twenty minutes are about 50 MB of audio.
+constexpr long long maxSilencePerPieceMs = 20 * 60 * 1000;
+// Reading stops after this much silence: a reader that hands a long silence out in bounded
+// pieces needs as many pieces as it lasts, and nobody listens that long.
+constexpr long long maxSilenceReadMs = 100LL * 3600 * 1000;
 
 void checkPiece(const QString &text, const EspeakPiece &piece)
 {
@@ -127,13 +152,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
     SapiMarkupReader reader(text, isXml);
     int covered = 0;
+    long long silence = 0;
     while (!reader.atEnd()) {
         const EspeakPiece piece = reader.next(approxChars);
-        FUZZ_CHECK(piece.sourceBegin == covered && piece.sourceEnd > piece.sourceBegin,
-                   QStringLiteral("piece [%1, %2) after %3").arg(piece.sourceBegin).arg(piece.sourceEnd).arg(covered));
+        // A piece may read no markup at all (the rest of a long silence).
+        FUZZ_CHECK(piece.sourceBegin == covered && piece.sourceEnd >= piece.sourceBegin,
+                   QStringLiteral("piece [%1, %2) after %3")
+                       .arg(piece.sourceBegin)
+                       .arg(piece.sourceEnd)
+                       .arg(covered));
         checkPiece(text, piece);
         covered = piece.sourceEnd;
+        const long long pieceSilence = silenceIn(piece.ssml);
+        FUZZ_CHECK(pieceSilence <= maxSilencePerPieceMs,
+                   QStringLiteral("a piece of %1 ms of silence").arg(pieceSilence));
+        silence += pieceSilence;
+        if (silence > maxSilenceReadMs)
+            return 0;
     }
-    FUZZ_CHECK(covered == text.size(), QStringLiteral("pieces end at %1 of %2").arg(covered).arg(text.size()));
+    FUZZ_CHECK(covered == text.size(),
+               QStringLiteral("pieces end at %1 of %2").arg(covered).arg(text.size()));
     return 0;
 }
