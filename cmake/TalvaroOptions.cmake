@@ -72,3 +72,11 @@ function(talvaro_layer_check)
   add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} "-DRULES=${rules}"
     -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endfunction()
+
+# The libFuzzer build: every library instrumented for coverage and checked by the sanitizers;
+# only the fuzz targets themselves link the fuzzer's main (fuzz/CMakeLists.txt).
+if(TALVARO_FUZZ)
+  target_compile_options(talvaro_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(talvaro_options INTERFACE -fsanitize=address,undefined)
+endif()

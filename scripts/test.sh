@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Talvaro and runs every test headless: formatting, the normal build with
 # warnings as errors, the desktop install and the Debian package (scripts/check-package.sh),
-# then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing
+# run of every reader of outside input (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -31,4 +32,9 @@ if [ "${TALVARO_SKIP_SANITIZERS:-0}" != 1 ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVARO_SANITIZE=ON -DTALVARO_BENCH=OFF
+fi
+
+if [ "${TALVARO_SKIP_FUZZ:-0}" != 1 ]; then
+  echo "== fuzz every reader for ${TALVARO_FUZZ_SECONDS:-60} s"
+  scripts/fuzz.sh --all "${TALVARO_FUZZ_SECONDS:-60}"
 fi

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Fuzzes the readers of outside input with libFuzzer (clang, AddressSanitizer, UBSan).
+#   scripts/fuzz.sh NAME SECONDS     runs fuzz/<layer>/NAME.cpp for SECONDS
+#   scripts/fuzz.sh --all SECONDS    runs every target for SECONDS each (CI does this after the tests)
+#   scripts/fuzz.sh --list           names the targets
+# The targets are built with clang in build-fuzz. A run starts from fuzz/seeds/NAME/ and
+# fuzz/regressions/NAME/ and keeps what it learns in build-fuzz/corpus/NAME/. An input that
+# crashes, breaks a promise the target checks, takes more than 5 seconds (targets read at most a
+# few megabytes, which a linear reader handles well within that even under the sanitizers;
+# TALVARO_FUZZ_TIMEOUT changes it on a loaded machine) or allocates more than 300 MB at once is
+# written to build-fuzz/findings/NAME/: once the reader is fixed, commit it to
+# fuzz/regressions/NAME/ (with a name that says what it is) and the ordinary ctest run replays it.
+# A target with inputs in fuzz/pending/NAME/ has known faults that are not fixed yet: its findings
+# are shown but do not fail the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t all < <(find fuzz -mindepth 2 -maxdepth 2 -name '*.cpp' -exec basename {} .cpp \; | sort)
+
+usage() {
+  echo "usage: $0 NAME SECONDS | --all SECONDS | --list (targets: ${all[*]})" >&2
+  exit 2
+}
+
+[ $# -ge 1 ] || usage
+if [ "$1" = --list ]; then
+  printf '%s\n' "${all[@]}"
+  exit 0
+fi
+[ $# -eq 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
+if [ "$1" = --all ]; then
+  targets=("${all[@]}")
+else
+  [[ " ${all[*]} " == *" $1 "* ]] || usage
+  targets=("$1")
+fi
+seconds=$2
+
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTALVARO_FUZZ=ON -DTALVARO_TESTS=OFF -DTALVARO_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
+
+failed=()
+known=()
+summary=()
+for name in "${targets[@]}"; do
+  corpus=build-fuzz/corpus/$name
+  findings=build-fuzz/findings/$name
+  mkdir -p "$corpus" "$findings"
+  inputs=("$corpus" "fuzz/seeds/$name")
+  [ -d "fuzz/regressions/$name" ] && inputs+=("fuzz/regressions/$name")
+  options=(-max_total_time="$seconds" -timeout="${TALVARO_FUZZ_TIMEOUT:-5}" -malloc_limit_mb=300 -rss_limit_mb=2048
+           -print_final_stats=1 -artifact_prefix="$findings/")
+  dict=$(find fuzz -mindepth 2 -maxdepth 2 -name "$name.dict" | head -n 1)
+  [ -n "$dict" ] && options+=(-dict="$dict")
+  echo "== fuzz $name for ${seconds} s"
+  log=build-fuzz/fuzz-$name.log
+  status=0
+  "build-fuzz/bin/fuzz_$name" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  summary+=("$name: ${runs:-0} inputs, ${rate:-0} per second")
+  if [ "$status" -ne 0 ]; then
+    grep -E -A 30 'ERROR|broken promise|Test unit written' "$log" | head -n 60 || tail -n 40 "$log"
+    if [ -n "$(ls -A "fuzz/pending/$name" 2>/dev/null)" ]; then
+      known+=("$name")
+    else
+      failed+=("$name")
+    fi
+  fi
+done
+
+printf '%s\n' "${summary[@]}"
+if [ ${#known[@]} -gt 0 ]; then
+  echo "Findings in targets with known faults pending a fix (fuzz/pending/): ${known[*]}"
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Findings in: ${failed[*]} (inputs in build-fuzz/findings/, logs in build-fuzz/fuzz-*.log)" >&2
+  exit 1
+fi
