@@ -27,6 +27,8 @@ public:
     QWidget *dialogParent() override { return nullptr; }
     QMenu *editorContextMenu() override { return &m_menu; }
     bool wordWrapOn() const override { return wrap; }
+    QString openAiKey() const override { return {}; }
+    QString replicateKey() const override { return {}; }
     bool wrap = false;
 
 private:

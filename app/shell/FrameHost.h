@@ -24,4 +24,7 @@ public:
     virtual QMenu *editorContextMenu() = 0;
     // View > "Word Wrap" is checked.
     virtual bool wordWrapOn() const = 0;
+    // The texts of the key fields of the two service pages, as they are now.
+    virtual QString openAiKey() const = 0;
+    virtual QString replicateKey() const = 0;
 };

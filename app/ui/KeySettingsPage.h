@@ -20,11 +20,14 @@ public:
     QLabel *keyLabel() const { return m_label; }
     QPushButton *getKeyButton() const { return m_getKey; }
     void setPageCaption(const QString &caption) { setTabText(0, caption); }
+    // A second field after the key, with its label; the page grows to hold it.
+    QLineEdit *addField(const QString &editName, const QString &caption);
 
 Q_SIGNALS:
     void getKeyClicked();
 
 private:
+    QWidget *m_page;
     QLabel *m_label;
     QLineEdit *m_edit;
     QPushButton *m_getKey;

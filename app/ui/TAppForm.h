@@ -4,6 +4,7 @@
 #include "app/shell/FrameHost.h"
 #include "app/ui/AppContext.h"
 #include "app/ui/MainMenu.h"
+#include "cloud/CloudHost.h"
 #include "platform/speech/VoiceToken.h"
 #include "speech/SpokenText.h"
 
@@ -12,6 +13,7 @@
 
 class ClassicFrame;
 class KeySettingsPage;
+class QLineEdit;
 class MemoEditor;
 class SpVoice;
 class QStackedWidget;
@@ -20,7 +22,7 @@ class TabStrip;
 class Workspace;
 
 // The main window: menu, the two service key pages, the tab strip and the frames.
-class TAppForm : public QMainWindow, public FrameHost
+class TAppForm : public QMainWindow, public FrameHost, public CloudHost
 {
     Q_OBJECT
 public:
@@ -34,6 +36,16 @@ public:
     QWidget *dialogParent() override { return this; }
     QMenu *editorContextMenu() override { return m_menu.editorMenu; }
     bool wordWrapOn() const override;
+    QString openAiKey() const override;
+    QString replicateKey() const override;
+
+    // CloudHost (TAppFormCloud.cpp)
+    void setServiceKey(FrameBase::Kind service, const QString &key) override;
+    void showKeyPage(FrameBase::Kind service) override;
+    QString openAiAddress() const override;
+    QString settingsFolder() const override { return m_ctx.settingsFolder; }
+    QString programFolder() const override { return m_ctx.programFolder; }
+    QString &currentPredictionId() override { return m_currentPredictionId; }
 
     const MainMenu &menu() const { return m_menu; }
     Workspace &workspace() const { return *m_workspace; }
@@ -106,6 +118,8 @@ private:
     void setOptionsVisible(bool visible);
     void setDefaultNewTab(const QString &kind);
     void storeKey(const QString &settingsKey, const QString &value);
+    // The OpenAI page's "API address" field, loaded and stored (TAppFormCloud.cpp).
+    void setUpServiceAddress();
     void closeTabCommand();
     void resetToDefaults();
     void runAsAdministrator();
@@ -118,6 +132,8 @@ private:
     QStackedWidget *m_panelFrames = nullptr;
     Workspace *m_workspace = nullptr;
     QTimer *m_firstShowTimer = nullptr;
+    QLineEdit *m_openAiAddress = nullptr;
+    QString m_currentPredictionId;
     QString m_placeholder;
     // Commands that later work builds; they stay disabled until then.
     QSet<QAction *> m_unbuilt;
