@@ -5,6 +5,8 @@
 #include "app/shell/FrameHost.h"
 #include "app/shell/MemoEditor.h"
 #include "app/shell/WidgetDialogs.h"
+#include "platform/speech/EspeakEngine.h"
+#include "platform/speech/SpVoice.h"
 #include "speech/ClassicFrame.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -27,11 +30,25 @@ public:
     QWidget *dialogParent() override { return nullptr; }
     QMenu *editorContextMenu() override { return &m_menu; }
     bool wordWrapOn() const override { return wrap; }
+    FrameBase *currentFrame() const override { return nullptr; }
+    // Typing never speaks: the engine starts only if something asks for the voice.
+    SpVoice &sharedVoice() override
+    {
+        if (!m_voice) {
+            m_engine = std::make_unique<EspeakEngine>();
+            m_voice = std::make_unique<SpVoice>(*m_engine);
+        }
+        return *m_voice;
+    }
     QString openAiKey() const override { return {}; }
     QString replicateKey() const override { return {}; }
+    void beginBusy() override {}
+    void endBusy() override {}
     bool wrap = false;
 
 private:
+    std::unique_ptr<EspeakEngine> m_engine;
+    std::unique_ptr<SpVoice> m_voice;
     SettingsStore m_settings;
     TextCatalogue m_catalogue;
     WidgetDialogs m_dialogs;

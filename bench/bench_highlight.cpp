@@ -13,6 +13,7 @@
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpVoice.h"
 #include "speech/ClassicFrame.h"
+#include "speech/ClassicSpeech.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -67,9 +68,9 @@ Figures wordEventCost(TAppForm &window, int spokenLength)
     QElapsedTimer clock;
     const int from = spokenLength > 20000 ? spokenLength / 5 * 4 : 0;
     for (int i = 0; i < 2000; ++i) {
-        const int c = window.markupPrefixLength() + (from + i * 6) % (spokenLength - 10);
+        const int c = window.classicSpeech().markupPrefixLength() + (from + i * 6) % (spokenLength - 10);
         clock.start();
-        Q_EMIT window.voice().Word(c, 5);
+        Q_EMIT window.sharedVoice().Word(c, 5);
         us.push_back(double(clock.nsecsElapsed()) / 1e3);
     }
     Figures f;
@@ -97,7 +98,7 @@ Reading readFor(TAppForm &window, const QString &text, int seconds)
     Reading r;
     QElapsedTimer clock;
     QObject context;
-    QObject::connect(&window.voice(), &SpVoice::Word, &context, [&] {
+    QObject::connect(&window.sharedVoice(), &SpVoice::Word, &context, [&] {
         if (r.firstWordMs < 0)
             r.firstWordMs = double(clock.nsecsElapsed()) / 1e6;
         ++r.words;
@@ -106,7 +107,7 @@ Reading readFor(TAppForm &window, const QString &text, int seconds)
     frame->speakButton()->click();
     r.pressMs = double(clock.nsecsElapsed()) / 1e6;
     wait(seconds * 1000);
-    QObject::disconnect(&window.voice(), nullptr, &context, nullptr);
+    QObject::disconnect(&window.sharedVoice(), nullptr, &context, nullptr);
     r.replay = wordEventCost(window, int(text.size()));
     frame->stopButton()->click();
     wait(300);

@@ -18,15 +18,6 @@
 namespace {
 constexpr qint64 ServiceTextLimit = 4096;
 
-// The busy cursor for as long as a request runs, whichever way it ends.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 } // namespace
 
 CloudFrame::CloudFrame(FrameHost &host, CloudHost &cloud, Kind kind, QWidget *parent)
@@ -121,7 +112,7 @@ std::optional<QString> CloudFrame::textOrWarn()
 
 http::Result CloudFrame::waitFor(const http::Request &request)
 {
-    BusyCursor busy;
+    BusyCursor busy(host()); // for as long as the request runs, whichever way it ends
     QCoreApplication::processEvents();
     return http::performWhileWaiting(request);
 }

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -131,6 +132,31 @@ void TAppForm::storeKey(const QString &settingsKey, const QString &value)
 bool TAppForm::wordWrapOn() const
 {
     return m_menu.wordWrap->isChecked();
+}
+
+FrameBase *TAppForm::currentFrame() const
+{
+    return m_workspace->currentFrame();
+}
+
+QString TAppForm::openAiKey() const
+{
+    return m_openAiPage->keyEdit()->text();
+}
+
+QString TAppForm::replicateKey() const
+{
+    return m_replicatePage->keyEdit()->text();
+}
+
+void TAppForm::beginBusy()
+{
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void TAppForm::endBusy()
+{
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void TAppForm::firstShow()

@@ -5,13 +5,13 @@
 #include "app/ui/AppContext.h"
 #include "app/ui/MainMenu.h"
 #include "cloud/CloudHost.h"
-#include "platform/speech/VoiceToken.h"
-#include "speech/SpokenText.h"
 
 #include <QMainWindow>
 #include <QSet>
 
 class ClassicFrame;
+class ClassicSpeech;
+class ClassicVoiceList;
 class KeySettingsPage;
 class QLineEdit;
 class MemoEditor;
@@ -36,8 +36,12 @@ public:
     QWidget *dialogParent() override { return this; }
     QMenu *editorContextMenu() override { return m_menu.editorMenu; }
     bool wordWrapOn() const override;
+    FrameBase *currentFrame() const override;
+    SpVoice &sharedVoice() override { return *SpVoice1; }
     QString openAiKey() const override;
     QString replicateKey() const override;
+    void beginBusy() override;
+    void endBusy() override;
 
     // CloudHost (TAppFormCloud.cpp)
     void setServiceKey(FrameBase::Kind service, const QString &key) override;
@@ -86,19 +90,8 @@ private:
     void saveAsTxt();
 
 public:
-    // --- Classic speech: voices, speaking, highlighting (TAppFormSpeech.cpp) ---
-    // The program's one voice (SpVoice1): a new speech in any tab cuts off the last.
-    SpVoice &voice() const { return *SpVoice1; }
-    int speakStartOffset() const { return SpeakStartOffset; }
-    int markupPrefixLength() const { return MarkupPrefixLength; }
-    // The text in the voice's markup with the current Classic tab's settings; sets
-    // MarkupPrefixLength.
-    QString SpeakXML(const QString &text);
-    // The current Classic tab's chosen voice, by its position in a fresh enumeration.
-    // Throws SpeechError when nothing is chosen.
-    SpObjectToken selectedVoiceToken() const;
-    // Speaks a text (in line form) aloud; an empty text only warns.
-    void Konus(const QString &text);
+    // Speaking the Classic tabs aloud with the shared voice.
+    ClassicSpeech &classicSpeech() const { return *m_speech; }
 
 private:
     void buildWindow();
@@ -144,36 +137,13 @@ private:
     QFont m_editorFont{QStringLiteral("Tahoma"), 10};
     quint32 m_editorColor = 0;
 
-    // --- Classic speech: members ---
+    // Classic speech (TAppFormSpeech.cpp): wiring only.
     void setUpSpeech();
     void connectClassicSpeech(ClassicFrame *frame);
-    ClassicFrame *currentClassicFrame() const;
-    MemoEditor *currentMemo() const;
-    void TimerVoicesInitializeTimer();
-    void cbVoicesChange(ClassicFrame *frame);
-    void Button4Click();
-    void BitBtn2Click();
-    void SpeakAll2Click();
-    void speakWholeText(ClassicFrame *frame);
-    void Button2Click();
-    void Button3Click();
-    void Silence1Click();
-    void PopupMenu2Popup();
-    void Speak1Click();
-    void SpVoice1Word(int characterPosition, int length);
-    void SpVoice1Sentence(int characterPosition, int length);
-    void SpVoice1Viseme(int visemeId);
-    void SpVoice1EndStream();
-    void SpVoice1AudioOutputFailed(const QString &message);
-    // Editor position of a position reported within the markup.
-    int editorPosition(int markupPosition) const;
+    void fitContextMenu();   // PopupMenu2Popup
+    void pressSpeakButton(); // Speak1Click
 
     SpVoice *SpVoice1 = nullptr;
-    QTimer *TimerVoicesInitialize = nullptr;
-    int SpeakStartOffset = 0;
-    int MarkupPrefixLength = 0;
-    int OldSentencePos = 0;
-    int OldSentenceLen = 0;
-    // From the text being spoken back to the editor it came from.
-    SpokenTextMap m_spokenMap;
+    ClassicSpeech *m_speech = nullptr;
+    ClassicVoiceList *m_voiceList = nullptr;
 };

@@ -15,16 +15,6 @@ namespace {
 const QString AddressKey = QStringLiteral("OpenAIAddress");
 }
 
-QString TAppForm::openAiKey() const
-{
-    return m_openAiPage->keyEdit()->text();
-}
-
-QString TAppForm::replicateKey() const
-{
-    return m_replicatePage->keyEdit()->text();
-}
-
 void TAppForm::setServiceKey(FrameBase::Kind service, const QString &key)
 {
     const bool openAi = service == FrameBase::Kind::OpenAI;

@@ -1,13 +1,11 @@
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/MemoEditor.h"
-#include "app/ui/KeySettingsPage.h"
-#include "app/ui/Workspace.h"
 #include "cloud/OpenAIFrame.h"
 #include "platform/MediaFilePlayer.h"
 #include "support/AudioFixtures.h"
 #include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
-#include "support/WindowFixture.h"
+#include "support/cloud/CloudTestHost.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -25,23 +23,19 @@ namespace {
 
 const QString Key = QStringLiteral("sk-test-9f8e7d6c5b4a");
 
-// A window with an OpenAI tab whose requests go to `address`.
+// An OpenAI tab whose requests go to `address`.
 struct OpenAITab
 {
     explicit OpenAITab(const QString &address, const QString &key = Key)
     {
         qputenv("TALVARO_OPENAI_URL", address.toUtf8());
-        fixture.start();
-        fixture.window().openAiPage()->keyEdit()->setText(key);
-        fixture.window().YeniSekmeOlusturAI();
-        frame = qobject_cast<OpenAIFrame *>(fixture.window().workspace().currentFrame());
-        if (!frame)
-            qFatal("no OpenAI tab");
+        host.openAiKeyText = key;
+        frame = host.newOpenAITab();
         frame->memo()->setPlainText(QStringLiteral("Hi"));
     }
-    QString audioPath() const { return fixture.folder() + QStringLiteral("temp.mp3"); }
+    QString audioPath() const { return host.folder() + QStringLiteral("temp.mp3"); }
 
-    WindowFixture fixture;
+    CloudTestHost host;
     OpenAIFrame *frame = nullptr;
 };
 
@@ -78,12 +72,12 @@ private Q_SLOTS:
         QCOMPARE(received[0].headers.value("authorization"), "Bearer " + Key.toUtf8());
         QCOMPARE(received[0].headers.value("content-type"), QByteArray("application/json"));
         // The key field keeps the trimmed key.
-        QCOMPARE(tab.fixture.window().openAiPage()->keyEdit()->text(), Key);
+        QCOMPARE(tab.host.openAiKeyText, Key);
         QCOMPARE(readBytes(tab.audioPath()), m_mp3);
         QVERIFY(!tab.frame->playButton()->isHidden());
         QVERIFY(!tab.frame->saveButton()->isHidden());
-        QVERIFY(tab.fixture.dialogs.messages.isEmpty());
-        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(tab.host.scriptedDialogs.messages.isEmpty());
+        QCOMPARE(tab.host.busyDepth, 0);
     }
 
     void refusalsShowAnErrorAndLeaveNoAudio_data()
@@ -114,10 +108,10 @@ private Q_SLOTS:
 
         tab.frame->sendButton()->click();
 
-        QCOMPARE(tab.fixture.dialogs.messages.size(), 1);
-        QCOMPARE(tab.fixture.dialogs.messages[0].caption, QStringLiteral("ERROR"));
-        QCOMPARE(tab.fixture.dialogs.messages[0].text, shown);
-        QCOMPARE(tab.fixture.dialogs.messages[0].icon, DialogService::Icon::Error);
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("ERROR"));
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].text, shown);
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].icon, DialogService::Icon::Error);
         QVERIFY(!QFile::exists(tab.audioPath()));
         QVERIFY(tab.frame->playButton()->isHidden());
     }
@@ -127,9 +121,9 @@ private Q_SLOTS:
         DroppingServer dropping;
         OpenAITab tab(dropping.baseUrl());
         tab.frame->sendButton()->click();
-        QCOMPARE(tab.fixture.dialogs.messages.size(), 1);
-        QCOMPARE(tab.fixture.dialogs.messages[0].caption, QStringLiteral("ERROR"));
-        QVERIFY(!tab.fixture.dialogs.messages[0].text.isEmpty());
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("ERROR"));
+        QVERIFY(!tab.host.scriptedDialogs.messages[0].text.isEmpty());
         QVERIFY(!QFile::exists(tab.audioPath()));
     }
 
@@ -143,24 +137,20 @@ private Q_SLOTS:
         });
         server.start();
         OpenAITab tab(server.baseUrl(), QStringLiteral(" \t "));
-        auto *address = tab.fixture.window().findChild<QLineEdit *>(QStringLiteral("EditApiAddress"));
-        QVERIFY(address);
-        address->setText(QStringLiteral("https://api.openai.com/"));
-        tab.fixture.window().openAiPage()->hide();
-        tab.fixture.window().menu().openAiApi->setChecked(false);
+        tab.host.address = QStringLiteral("https://api.openai.com/");
 
         tab.frame->sendButton()->click();
 
-        QCOMPARE(tab.fixture.dialogs.messages.size(), 1);
-        QCOMPARE(tab.fixture.dialogs.messages[0].caption, QStringLiteral("Credentials"));
-        QCOMPARE(tab.fixture.dialogs.messages[0].text,
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("Credentials"));
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].text,
                  QStringLiteral("Please enter your OpenAI credentials."));
-        QCOMPARE(tab.fixture.dialogs.messages[0].icon, DialogService::Icon::Information);
-        QVERIFY(tab.fixture.window().openAiPage()->isVisible());
-        QCOMPARE(tab.fixture.window().openAiPage()->keyEdit()->text(), QString());
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].icon, DialogService::Icon::Information);
+        QCOMPARE(tab.host.keyPagesShown, QStringList{QStringLiteral("OpenAI")});
+        QCOMPARE(tab.host.openAiKeyText, QString());
         QVERIFY(server.received().isEmpty());
 
-        address->clear(); // back to the default: the local server
+        tab.host.address.clear(); // back to the default: the local server
         tab.frame->sendButton()->click();
         QCOMPARE(server.received().size(), 1);
         QVERIFY(!server.received()[0].headers.contains("authorization"));
@@ -174,9 +164,9 @@ private Q_SLOTS:
         OpenAITab tab(server.baseUrl());
         tab.frame->memo()->clear();
         tab.frame->sendButton()->click();
-        QCOMPARE(tab.fixture.dialogs.messages.size(), 1);
-        QCOMPARE(tab.fixture.dialogs.messages[0].caption, QStringLiteral("WARNING"));
-        QCOMPARE(tab.fixture.dialogs.messages[0].text, QStringLiteral("Please enter any text."));
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("WARNING"));
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].text, QStringLiteral("Please enter any text."));
         QVERIFY(server.received().isEmpty());
     }
 
@@ -212,15 +202,14 @@ private Q_SLOTS:
         timer.setInterval(25);
         connect(&timer, &QTimer::timeout, this, [&] {
             ++ticks;
-            const QCursor *c = QGuiApplication::overrideCursor();
-            busySeen = busySeen || (c && c->shape() == Qt::BusyCursor);
+            busySeen = busySeen || tab.host.busyDepth > 0;
         });
         timer.start();
         tab.frame->sendButton()->click();
         timer.stop();
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QVERIFY(busySeen);
-        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QCOMPARE(tab.host.busyDepth, 0);
         QCOMPARE(readBytes(tab.audioPath()), m_mp3);
     }
 
@@ -245,12 +234,12 @@ private Q_SLOTS:
         QVERIFY(!tab.frame->playShowsStop());
         QVERIFY(tab.frame->player().openFile().isEmpty());
 
-        const QString target = tab.fixture.folder() + QStringLiteral("kept.mp3");
+        const QString target = tab.host.folder() + QStringLiteral("kept.mp3");
         QVERIFY(writeBytes(target, "an older file"));
-        tab.fixture.dialogs.saveAnswers.enqueue(target);
+        tab.host.scriptedDialogs.saveAnswers.enqueue(target);
         tab.frame->saveButton()->click();
-        QCOMPARE(tab.fixture.dialogs.fileRequests.last().defaultSuffix, QStringLiteral("mp3"));
-        QCOMPARE(tab.fixture.dialogs.fileRequests.last().filters,
+        QCOMPARE(tab.host.scriptedDialogs.fileRequests.last().defaultSuffix, QStringLiteral("mp3"));
+        QCOMPARE(tab.host.scriptedDialogs.fileRequests.last().filters,
                  QStringList{QStringLiteral("MP3 File (*.mp3)")});
         QCOMPARE(readBytes(target), m_mp3);
     }
@@ -264,10 +253,10 @@ private Q_SLOTS:
         tab.frame->voiceList()->setCurrentText(QStringLiteral("Nova"));
         tab.frame->testVoiceButton()->click();
         QVERIFY(tab.frame->player().openFile().isEmpty()); // no sample: nothing happens
-        QVERIFY(QDir(tab.fixture.folder()).mkpath(QStringLiteral("tests")));
-        QVERIFY(writeBytes(tab.fixture.folder() + QStringLiteral("tests/nova.mp3"), m_mp3));
+        QVERIFY(QDir(tab.host.folder()).mkpath(QStringLiteral("tests")));
+        QVERIFY(writeBytes(tab.host.folder() + QStringLiteral("tests/nova.mp3"), m_mp3));
         tab.frame->testVoiceButton()->click();
-        QCOMPARE(tab.frame->player().openFile(), tab.fixture.folder() + QStringLiteral("tests/nova.mp3"));
+        QCOMPARE(tab.frame->player().openFile(), tab.host.folder() + QStringLiteral("tests/nova.mp3"));
         QVERIFY(!tab.frame->playShowsStop());
     }
 
@@ -284,15 +273,13 @@ private Q_SLOTS:
         OpenAITab tab(server.baseUrl());
         OpenAIFrame *first = tab.frame;
         first->sendButton()->click();
-        tab.fixture.window().YeniSekmeOlusturAI();
-        auto *other = qobject_cast<OpenAIFrame *>(tab.fixture.window().workspace().currentFrame());
-        QVERIFY(other && other != first);
+        OpenAIFrame *other = tab.host.newOpenAITab();
         other->memo()->setPlainText(QStringLiteral("Again"));
         other->sendButton()->click();
         QCOMPARE(readBytes(tab.audioPath()), second);
 
-        const QString target = tab.fixture.folder() + QStringLiteral("from-first.mp3");
-        tab.fixture.dialogs.saveAnswers.enqueue(target);
+        const QString target = tab.host.folder() + QStringLiteral("from-first.mp3");
+        tab.host.scriptedDialogs.saveAnswers.enqueue(target);
         first->saveButton()->click();
         QCOMPARE(readBytes(target), second);
     }
@@ -312,12 +299,12 @@ private Q_SLOTS:
         QStringList reported;
         GeneralErrorHandler::setReporter([&reported](const QString &text) { reported.append(text); });
         tab.frame->sendButton()->click();
-        QCOMPARE(tab.fixture.dialogs.messages.size(), 1);
-        for (const auto &m : std::as_const(tab.fixture.dialogs.messages))
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        for (const auto &m : std::as_const(tab.host.scriptedDialogs.messages))
             QVERIFY2(!m.text.contains(Key) && !m.caption.contains(Key), qPrintable(m.text));
         for (const QString &r : std::as_const(reported))
             QVERIFY(!r.contains(Key));
-        QDirIterator files(tab.fixture.folder(), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(tab.host.folder(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             if (!path.endsWith(QLatin1String("settings.ini")))

@@ -1,13 +1,11 @@
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/MemoEditor.h"
-#include "app/ui/KeySettingsPage.h"
-#include "app/ui/Workspace.h"
 #include "cloud/ReplicateFrame.h"
 #include "platform/MediaFilePlayer.h"
 #include "support/AudioFixtures.h"
 #include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
-#include "support/WindowFixture.h"
+#include "support/cloud/CloudTestHost.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -62,30 +60,26 @@ struct FakeReplicate
     QStringList readIds;
 };
 
-// A window with a Replicate tab whose requests go to `address`.
+// A Replicate tab whose requests go to `address`.
 struct ReplicateTab
 {
     explicit ReplicateTab(const QString &address)
     {
         qputenv("TALVARO_REPLICATE_URL", address.toUtf8());
-        fixture.start();
-        fixture.window().replicatePage()->keyEdit()->setText(Key);
+        host.replicateKeyText = Key;
         frame = open();
     }
     ReplicateFrame *open()
     {
-        fixture.window().YeniSekmeOlusturReplicate();
-        auto *f = qobject_cast<ReplicateFrame *>(fixture.window().workspace().currentFrame());
-        if (!f)
-            qFatal("no Replicate tab");
+        ReplicateFrame *f = host.newReplicateTab();
         f->memo()->setPlainText(QStringLiteral("Hi"));
         f->pollTimer()->setInterval(40); // the service is local: no need to wait 3 s between reads
         return f;
     }
-    QString audioPath() const { return fixture.folder() + QStringLiteral("temp.wav"); }
+    QString audioPath() const { return host.folder() + QStringLiteral("temp.wav"); }
     QString status() const { return frame->statusBar()->currentMessage(); }
 
-    WindowFixture fixture;
+    CloudTestHost host;
     ReplicateFrame *frame = nullptr;
 };
 
@@ -125,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(created.body, expected);
         QCOMPARE(tab.status(), QStringLiteral("Requested. Please Wait..."));
         QVERIFY(tab.frame->pollTimer()->isActive());
-        QCOMPARE(tab.fixture.window().currentPredictionId(), QStringLiteral("p1"));
+        QCOMPARE(tab.host.predictionId, QStringLiteral("p1"));
 
         QTRY_COMPARE_WITH_TIMEOUT(tab.status(), QStringLiteral("Succeeded"), 20000);
         QVERIFY(!tab.frame->pollTimer()->isActive());
@@ -137,7 +131,7 @@ private Q_SLOTS:
         for (const auto &r : service.server.received())
             if (r.path == "/files/out.wav")
                 QVERIFY(!r.headers.contains("authorization"));
-        QVERIFY(tab.fixture.dialogs.messages.isEmpty());
+        QVERIFY(tab.host.scriptedDialogs.messages.isEmpty());
     }
 
     void defaultModeClonesInEnglish()
@@ -183,10 +177,10 @@ private Q_SLOTS:
         service.createBody = body;
         ReplicateTab tab(service.server.baseUrl());
         tab.frame->sendButton()->click();
-        QCOMPARE(tab.fixture.dialogs.messages.size(), 1);
-        QCOMPARE(tab.fixture.dialogs.messages[0].caption, QStringLiteral("WARNING"));
-        QCOMPARE(tab.fixture.dialogs.messages[0].text, text);
-        QCOMPARE(tab.fixture.dialogs.messages[0].icon, DialogService::Icon::Warning);
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("WARNING"));
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].text, text);
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].icon, DialogService::Icon::Warning);
         QCOMPARE(tab.status(), QString());
         QVERIFY(!tab.frame->pollTimer()->isActive());
     }
@@ -196,18 +190,18 @@ private Q_SLOTS:
         DroppingServer dropping;
         ReplicateTab tab(dropping.baseUrl());
         tab.frame->sendButton()->click();
-        QCOMPARE(tab.fixture.dialogs.messages.value(0).caption, QStringLiteral("ERROR"));
-        QVERIFY(!tab.fixture.dialogs.messages.value(0).text.isEmpty());
+        QCOMPARE(tab.host.scriptedDialogs.messages.value(0).caption, QStringLiteral("ERROR"));
+        QVERIFY(!tab.host.scriptedDialogs.messages.value(0).text.isEmpty());
         QCOMPARE(tab.status(), QString());
 
-        tab.fixture.window().replicatePage()->keyEdit()->setText(QStringLiteral("   "));
+        tab.host.replicateKeyText = QStringLiteral("   ");
         tab.frame->sendButton()->click();
-        QCOMPARE(tab.fixture.dialogs.messages.size(), 2);
-        QCOMPARE(tab.fixture.dialogs.messages[1].text,
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 2);
+        QCOMPARE(tab.host.scriptedDialogs.messages[1].text,
                  QStringLiteral("Please enter your Replicate credentials."));
-        QCOMPARE(tab.fixture.dialogs.messages[1].caption, QStringLiteral("Credentials"));
-        QVERIFY(tab.fixture.window().replicatePage()->isVisible());
-        QCOMPARE(tab.fixture.window().replicatePage()->keyEdit()->text(), QString());
+        QCOMPARE(tab.host.scriptedDialogs.messages[1].caption, QStringLiteral("Credentials"));
+        QCOMPARE(tab.host.keyPagesShown, QStringList{QStringLiteral("Replicate")});
+        QCOMPARE(tab.host.replicateKeyText, QString());
     }
 
     // "failed", "canceled" and "aborted" all end the reading.
@@ -229,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(tab.frame->pollTimer()->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(tab.status(), QStringLiteral("Failed!"), 20000);
         QVERIFY(!tab.frame->pollTimer()->isActive());
-        QVERIFY(tab.fixture.dialogs.messages.isEmpty());
+        QVERIFY(tab.host.scriptedDialogs.messages.isEmpty());
     }
 
     // The timer is off before the ERROR box opens, so a box that waits for the user
@@ -243,12 +237,12 @@ private Q_SLOTS:
         tab.frame->sendButton()->click();
         QVERIFY(tab.frame->pollTimer()->isActive());
         // A modal box runs its own event loop: timers tick while it waits for the user.
-        tab.fixture.dialogs.whileShowing = [] { QTest::qWait(400); };
+        tab.host.scriptedDialogs.whileShowing = [] { QTest::qWait(400); };
         qputenv("TALVARO_REPLICATE_URL", dropping.baseUrl().toUtf8());
         QTRY_VERIFY_WITH_TIMEOUT(!tab.frame->pollTimer()->isActive(), 20000);
         QTest::qWait(300);
-        QCOMPARE(tab.fixture.dialogs.messages.size(), 1);
-        QCOMPARE(tab.fixture.dialogs.messages[0].caption, QStringLiteral("ERROR"));
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("ERROR"));
         QCOMPARE(tab.status(), QStringLiteral("Requested. Please Wait..."));
     }
 
@@ -341,7 +335,7 @@ private Q_SLOTS:
         service.createBody = R"({"id": "p2", "status": "starting"})";
         ReplicateFrame *second = tab.open();
         second->sendButton()->click();
-        QCOMPARE(tab.fixture.window().currentPredictionId(), QStringLiteral("p2"));
+        QCOMPARE(tab.host.predictionId, QStringLiteral("p2"));
         {
             std::lock_guard lock(service.mutex);
             service.readIds.clear();
@@ -371,10 +365,10 @@ private Q_SLOTS:
         QCOMPARE(tab.frame->playButton()->text(), QStringLiteral("Play"));
         QVERIFY(tab.frame->player().openFile().isEmpty()); // the end closes the player
 
-        const QString target = tab.fixture.folder() + QStringLiteral("kept.wav");
-        tab.fixture.dialogs.saveAnswers.enqueue(target);
+        const QString target = tab.host.folder() + QStringLiteral("kept.wav");
+        tab.host.scriptedDialogs.saveAnswers.enqueue(target);
         tab.frame->saveButton()->click();
-        QCOMPARE(tab.fixture.dialogs.fileRequests.last().filters,
+        QCOMPARE(tab.host.scriptedDialogs.fileRequests.last().filters,
                  QStringList{QStringLiteral("Wav File (*.wav)")});
         QCOMPARE(readBytes(target), m_wav);
     }

@@ -1,10 +1,10 @@
 // Speaking a Classic tab through the real engine and the null sink: the spoken words
 // light up in order, the tab comes to rest, pause/stop, and one voice for all tabs.
 #include "app/shell/MemoEditor.h"
-#include "app/ui/Workspace.h"
 #include "platform/speech/SpVoice.h"
 #include "speech/ClassicFrame.h"
-#include "support/WindowFixture.h"
+#include "speech/ClassicSpeech.h"
+#include "support/speech/ClassicHost.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,13 +24,13 @@ constexpr int Long = 20000; // ms: generous, the sink may stall at start
 // The selected text of the current editor at every word the voice reports.
 struct WordLog
 {
-    explicit WordLog(TAppForm &window)
+    explicit WordLog(ClassicHost &host)
     {
-        // Connected after the window's own handler, so the word is already selected.
-        QObject::connect(&window.voice(), &SpVoice::Word, &context, [this, &window] {
-            words.append(window.workspace().currentFrame()->memo()->textCursor().selectedText());
+        // Connected after the speech's own handler, so the word is already selected.
+        QObject::connect(&host.sharedVoice(), &SpVoice::Word, &context, [this, &host] {
+            words.append(host.currentFrame()->memo()->textCursor().selectedText());
         });
-        QObject::connect(&window.voice(), &SpVoice::EndStream, &context, [this] { ++ends; });
+        QObject::connect(&host.sharedVoice(), &SpVoice::EndStream, &context, [this] { ++ends; });
     }
     QObject context;
     QStringList words;
@@ -64,32 +64,28 @@ private Q_SLOTS:
     void secondTabCutsOffTheFirst();
     void nothingToRead();
     void blankSelectionSpeaksWholeText();
-    void fileSpeakIgnoresSelection();
-    void contextMenuSpeak();
+    void speakAllIgnoresSelection();
     void silenceInserted();
 
 private:
-    ClassicFrame *frame() const
-    {
-        return qobject_cast<ClassicFrame *>(m_fixture->window().workspace().currentFrame());
-    }
+    ClassicFrame *frame() const { return qobject_cast<ClassicFrame *>(m_host->currentFrame()); }
     // A Classic tab with its voice list filled, speaking fast.
     ClassicFrame *readyTab();
     void setText(const QString &text);
 
-    std::unique_ptr<WindowFixture> m_fixture;
+    std::unique_ptr<ClassicHost> m_host;
 };
 
 void ClassicSpeechTest::init()
 {
-    m_fixture = std::make_unique<WindowFixture>();
-    m_fixture->start();
+    m_host = std::make_unique<ClassicHost>();
+    m_host->newTab();
     readyTab();
 }
 
 void ClassicSpeechTest::cleanup()
 {
-    m_fixture.reset();
+    m_host.reset();
 }
 
 ClassicFrame *ClassicSpeechTest::readyTab()
@@ -127,10 +123,8 @@ void ClassicSpeechTest::selectionWordsInOrder()
     QFETCH(bool, emphasize);
     QFETCH(bool, wrap);
     QFETCH(int, prefix);
-    TAppForm &w = m_fixture->window();
-    if (wrap != w.menu().wordWrap->isChecked())
-        w.menu().wordWrap->trigger();
-    QCOMPARE(w.wordWrapOn(), wrap);
+    ClassicHost &h = *m_host;
+    h.setWordWrap(wrap);
     frame()->spellBox()->setChecked(spell);
     frame()->emphasizeBox()->setChecked(emphasize);
     const QString before =
@@ -142,10 +136,10 @@ void ClassicSpeechTest::selectionWordsInOrder()
     cursor.setPosition(int(before.size() + spoken.size()), QTextCursor::KeepAnchor);
     frame()->memo()->setTextCursor(cursor);
 
-    WordLog log(w);
+    WordLog log(h);
     frame()->speakButton()->click();
-    QCOMPARE(w.speakStartOffset(), int(before.size()));
-    QCOMPARE(w.markupPrefixLength(), prefix);
+    QCOMPARE(h.speech().speakStartOffset(), int(before.size()));
+    QCOMPARE(h.speech().markupPrefixLength(), prefix);
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
     if (spell) {
         // Spelled out, each word is still reported within the selection, in order.
@@ -162,13 +156,11 @@ void ClassicSpeechTest::selectionWordsInOrder()
 
 void ClassicSpeechTest::wrappedWholeTextWordsInOrder()
 {
-    TAppForm &w = m_fixture->window();
-    if (!w.menu().wordWrap->isChecked())
-        w.menu().wordWrap->trigger();
-    QVERIFY(w.wordWrapOn());
+    ClassicHost &h = *m_host;
+    h.setWordWrap(true);
     // A narrow window wraps every paragraph several times: the spoken text has a break at
     // each wrapped line that the editor does not.
-    w.resize(420, 700);
+    h.window().resize(420, 700);
     QStringList words;
     for (const char *word : {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"})
         words << QString::fromLatin1(word);
@@ -177,15 +169,15 @@ void ClassicSpeechTest::wrappedWholeTextWordsInOrder()
     QTest::qWait(50);
     QVERIFY(frame()->memo()->document()->firstBlock().layout()->lineCount() > 2);
 
-    WordLog log(w);
-    w.menu().speak->trigger();
+    WordLog log(h);
+    h.speech().speakAll();
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
     QCOMPARE(log.words, words + words + words + words + words + words);
 }
 
 void ClassicSpeechTest::restsAtTheEnd()
 {
-    TAppForm &w = m_fixture->window();
+    ClassicHost &h = *m_host;
     setText(QStringLiteral("First paragraph here.\nSecond one."));
     MemoEditor *memo = frame()->memo();
     // Even a styled editor font ends up plain.
@@ -195,7 +187,7 @@ void ClassicSpeechTest::restsAtTheEnd()
     memo->document()->setDefaultFont(styled);
     frame()->speakButton()->setFocus();
 
-    WordLog log(w);
+    WordLog log(h);
     frame()->speakButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!log.words.isEmpty(), Long);
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
@@ -212,37 +204,37 @@ void ClassicSpeechTest::restsAtTheEnd()
 
 void ClassicSpeechTest::pauseThenResume()
 {
-    TAppForm &w = m_fixture->window();
+    ClassicHost &h = *m_host;
     setText(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
-    WordLog log(w);
+    WordLog log(h);
     frame()->speakButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(log.words.size() >= 2, Long);
     QPushButton *pause = frame()->pauseButton();
     pause->click();
     QCOMPARE(pause->text(), QStringLiteral("Resume"));
-    QVERIFY(w.voice().isPaused());
+    QVERIFY(h.sharedVoice().isPaused());
     const qsizetype heard = log.words.size();
     QTest::qWait(800);
     QVERIFY(log.words.size() <= heard + 1); // a word already due may still arrive
     QCOMPARE(log.ends, 0);
     pause->click();
     QCOMPARE(pause->text(), QStringLiteral("Pause"));
-    QVERIFY(!w.voice().isPaused());
+    QVERIFY(!h.sharedVoice().isPaused());
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
     QCOMPARE(log.words, wordsOf(frame()->memo()->toPlainText()));
 }
 
 void ClassicSpeechTest::stopWhilePausedKeepsResume()
 {
-    TAppForm &w = m_fixture->window();
+    ClassicHost &h = *m_host;
     setText(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
-    WordLog log(w);
+    WordLog log(h);
     frame()->speakButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!log.words.isEmpty(), Long);
     frame()->pauseButton()->click();
     frame()->stopButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
-    QVERIFY(!w.voice().isSpeaking());
+    QVERIFY(!h.sharedVoice().isSpeaking());
     QVERIFY(log.words.size() < 12);
     QCOMPARE(frame()->pauseButton()->text(), QStringLiteral("Resume"));
     // Speaking anew sets the caption back.
@@ -253,15 +245,15 @@ void ClassicSpeechTest::stopWhilePausedKeepsResume()
 
 void ClassicSpeechTest::secondTabCutsOffTheFirst()
 {
-    TAppForm &w = m_fixture->window();
+    ClassicHost &h = *m_host;
     const QString first =
         QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima");
     setText(first);
-    WordLog log(w);
+    WordLog log(h);
     frame()->speakButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!log.words.isEmpty(), Long);
 
-    w.YeniSekmeOlustur();
+    h.newTab();
     ClassicFrame *second = readyTab();
     QVERIFY(second);
     setText(QStringLiteral("red green blue"));
@@ -279,90 +271,68 @@ void ClassicSpeechTest::secondTabCutsOffTheFirst()
 
 void ClassicSpeechTest::nothingToRead()
 {
-    TAppForm &w = m_fixture->window();
+    ClassicHost &h = *m_host;
     setText(QString());
     frame()->speakButton()->click();
-    QCOMPARE(m_fixture->dialogs.messages.size(), 1);
-    QCOMPARE(m_fixture->dialogs.messages[0].caption, QStringLiteral("Warning"));
-    QCOMPARE(m_fixture->dialogs.messages[0].text, QStringLiteral("Nothing to read!"));
-    QCOMPARE(m_fixture->dialogs.messages[0].icon, DialogService::Icon::Warning);
-    QVERIFY(!w.voice().isSpeaking());
+    QCOMPARE(h.scriptedDialogs.messages.size(), 1);
+    QCOMPARE(h.scriptedDialogs.messages[0].caption, QStringLiteral("Warning"));
+    QCOMPARE(h.scriptedDialogs.messages[0].text, QStringLiteral("Nothing to read!"));
+    QCOMPARE(h.scriptedDialogs.messages[0].icon, DialogService::Icon::Warning);
+    QVERIFY(!h.sharedVoice().isSpeaking());
     // A text of blanks is not empty: it is spoken, no warning.
     setText(QStringLiteral("   "));
     frame()->memo()->moveCursor(QTextCursor::End);
     frame()->speakButton()->click();
-    QCOMPARE(m_fixture->dialogs.messages.size(), 1);
+    QCOMPARE(h.scriptedDialogs.messages.size(), 1);
 }
 
 void ClassicSpeechTest::blankSelectionSpeaksWholeText()
 {
-    TAppForm &w = m_fixture->window();
+    ClassicHost &h = *m_host;
     setText(QStringLiteral("Zulu yankee\n   \t\nxray"));
     QTextCursor cursor = frame()->memo()->textCursor();
     cursor.setPosition(11);
     cursor.setPosition(17, QTextCursor::KeepAnchor); // the line break, blanks and a tab
     frame()->memo()->setTextCursor(cursor);
-    WordLog log(w);
+    WordLog log(h);
     frame()->speakButton()->click();
-    QCOMPARE(w.speakStartOffset(), 0);
+    QCOMPARE(h.speech().speakStartOffset(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
     QCOMPARE(log.words,
              QStringList({QStringLiteral("Zulu"), QStringLiteral("yankee"), QStringLiteral("xray")}));
 }
 
-void ClassicSpeechTest::fileSpeakIgnoresSelection()
+void ClassicSpeechTest::speakAllIgnoresSelection()
 {
-    TAppForm &w = m_fixture->window();
+    ClassicHost &h = *m_host;
     setText(QStringLiteral("Kilo lima mike"));
     QTextCursor cursor = frame()->memo()->textCursor();
     cursor.setPosition(5);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
     frame()->memo()->setTextCursor(cursor);
     frame()->pauseButton()->setText(QStringLiteral("Resume"));
-    QVERIFY(w.menu().speak->isEnabled());
-    WordLog log(w);
-    w.menu().speak->trigger();
+    WordLog log(h);
+    h.speech().speakAll();
     QCOMPARE(frame()->pauseButton()->text(), QStringLiteral("Pause"));
-    QCOMPARE(w.speakStartOffset(), 0);
+    QCOMPARE(h.speech().speakStartOffset(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
     QCOMPARE(log.words,
              QStringList({QStringLiteral("Kilo"), QStringLiteral("lima"), QStringLiteral("mike")}));
 }
 
-void ClassicSpeechTest::contextMenuSpeak()
-{
-    TAppForm &w = m_fixture->window();
-    Q_EMIT w.menu().editorMenu->aboutToShow();
-    QVERIFY(w.menu().contextSpeak->isVisible());
-    QVERIFY(w.menu().contextSpeakSeparator->isVisible());
-    QSignalSpy pressed(frame()->speakButton(), &QPushButton::clicked);
-    setText(QStringLiteral("November"));
-    w.menu().contextSpeak->trigger();
-    QCOMPARE(pressed.size(), 1);
-
-    w.YeniSekmeOlusturAI();
-    QTRY_VERIFY(!frame());
-    Q_EMIT w.menu().editorMenu->aboutToShow();
-    QVERIFY(!w.menu().contextSpeak->isVisible());
-    QVERIFY(!w.menu().contextSpeakSeparator->isVisible());
-    QVERIFY(!w.menu().speak->isEnabled());
-    QVERIFY(!w.menu().silence->isEnabled());
-}
-
 void ClassicSpeechTest::silenceInserted()
 {
-    TAppForm &w = m_fixture->window();
+    ClassicHost &h = *m_host;
     setText(QStringLiteral("Oscar papa"));
     QTextCursor cursor = frame()->memo()->textCursor();
     cursor.setPosition(0);
     cursor.setPosition(5, QTextCursor::KeepAnchor);
     frame()->memo()->setTextCursor(cursor);
-    QVERIFY(w.menu().silence->isEnabled());
-    w.menu().silence->trigger();
+    h.speech().insertSilence();
     QCOMPARE(frame()->memo()->toPlainText(), QStringLiteral("<SILENCE MSEC=\"1000\"/> papa"));
     // The inserted silence is markup, not words: only "papa" is read.
-    WordLog log(w);
-    w.menu().speak->trigger();
+    WordLog log(h);
+    h.speech().speakAll();
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
     QCOMPARE(log.words, QStringList({QStringLiteral("papa")}));
 }

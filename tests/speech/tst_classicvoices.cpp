@@ -2,13 +2,14 @@
 // microphone driven by the voice's viseme events.
 #include "app/core/MakerAddresses.h"
 #include "app/shell/MemoEditor.h"
-#include "app/ui/Workspace.h"
 #include "platform/speech/SpVoice.h"
 #include "speech/ClassicFrame.h"
+#include "speech/ClassicSpeech.h"
 #include "speech/MicPaintBox.h"
 #include "speech/MicPictures.h"
 #include "speech/TFormURL.h"
-#include "support/WindowFixture.h"
+#include "support/SharedEngine.h"
+#include "support/speech/ClassicHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,9 +24,9 @@
 
 namespace {
 
-ClassicFrame *classicTab(TAppForm &w)
+ClassicFrame *classicTab(ClassicHost &h)
 {
-    return qobject_cast<ClassicFrame *>(w.workspace().currentFrame());
+    return qobject_cast<ClassicFrame *>(h.currentFrame());
 }
 
 QStringList descriptions(const SpVoice &voice)
@@ -93,13 +94,12 @@ private Q_SLOTS:
 
 void ClassicVoicesTest::filledInTokenOrder()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
-    ClassicFrame *tab = classicTab(w);
+    ClassicHost h;
+    ClassicFrame *tab = h.newTab();
     QTRY_VERIFY(tab->voiceList()->count() > 0);
-    QCOMPARE(items(tab->voiceList()), descriptions(w.voice()));
+    QCOMPARE(items(tab->voiceList()), descriptions(h.sharedVoice()));
     QCOMPARE(tab->voiceList()->currentIndex(), 0);
-    QVERIFY(!f.settingsText().contains(QStringLiteral("Engine")));
+    QVERIFY(!h.settingsText().contains(QStringLiteral("Engine")));
 }
 
 void ClassicVoicesTest::rememberedVoiceRestored_data()
@@ -116,44 +116,42 @@ void ClassicVoicesTest::rememberedVoiceRestored()
 {
     QFETCH(QString, stored);
     QFETCH(int, selected);
-    const QStringList voices = descriptions(SpVoice(WindowFixture::engine()));
+    const QStringList voices = descriptions(SpVoice(sharedEngine()));
     QVERIFY(voices.size() > 3);
     if (stored == QLatin1String("@3"))
         stored = voices[3];
     else if (stored == QLatin1String("@3upper"))
         stored = voices[3].toUpper();
-    WindowFixture f;
-    f.presetSettings(QStringLiteral("[Settings]\r\nEngine=%1\r\n").arg(stored));
-    TAppForm &w = f.start();
-    ClassicFrame *tab = classicTab(w);
+    ClassicHost h(QStringLiteral("[Settings]\r\nEngine=%1\r\n").arg(stored));
+    ClassicFrame *tab = h.newTab();
     QTRY_VERIFY(tab->voiceList()->count() > 0);
     QCOMPARE(tab->voiceList()->currentIndex(), selected);
     // Restoring never writes the key back.
-    QVERIFY(f.settingsText().contains(QStringLiteral("Engine=") + stored));
+    QVERIFY(h.settingsText().contains(QStringLiteral("Engine=") + stored));
 }
 
 void ClassicVoicesTest::pickWritesEngine()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
-    QComboBox *list = classicTab(w)->voiceList();
+    ClassicHost h;
+    h.newTab();
+    QComboBox *list = classicTab(h)->voiceList();
     QTRY_VERIFY(list->count() > 5);
     list->setCurrentIndex(5); // as the program does: no write
-    QVERIFY(!f.settingsText().contains(QStringLiteral("Engine")));
+    QVERIFY(!h.settingsText().contains(QStringLiteral("Engine")));
     Q_EMIT list->activated(5); // as the user does
-    QVERIFY(f.settingsText().contains(QStringLiteral("Engine=") + list->itemText(5)));
+    QVERIFY(h.settingsText().contains(QStringLiteral("Engine=") + list->itemText(5)));
 }
 
 void ClassicVoicesTest::eachTabItsOwnList()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
-    QComboBox *first = classicTab(w)->voiceList();
+    ClassicHost h;
+    h.newTab();
+    QComboBox *first = classicTab(h)->voiceList();
     QTRY_VERIFY(first->count() > 5);
     first->setCurrentIndex(4);
     Q_EMIT first->activated(4);
-    w.YeniSekmeOlustur();
-    QComboBox *second = classicTab(w)->voiceList();
+    h.newTab();
+    QComboBox *second = classicTab(h)->voiceList();
     QVERIFY(second != first);
     QTRY_VERIFY(second->count() > 0);
     QCOMPARE(second->currentIndex(), 4); // the last choice, restored
@@ -162,44 +160,44 @@ void ClassicVoicesTest::eachTabItsOwnList()
 
 void ClassicVoicesTest::tokenByPosition()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
-    QComboBox *list = classicTab(w)->voiceList();
+    ClassicHost h;
+    h.newTab();
+    QComboBox *list = classicTab(h)->voiceList();
     QTRY_VERIFY(list->count() > 7);
     list->setCurrentIndex(7);
-    QCOMPARE(w.selectedVoiceToken(), w.voice().GetVoices().Item(7));
+    QCOMPARE(h.speech().selectedVoiceToken(), h.sharedVoice().GetVoices().Item(7));
     // The position counts, not the text.
     list->setItemText(7, QStringLiteral("renamed"));
-    QCOMPARE(w.selectedVoiceToken(), w.voice().GetVoices().Item(7));
+    QCOMPARE(h.speech().selectedVoiceToken(), h.sharedVoice().GetVoices().Item(7));
     list->setCurrentIndex(-1);
-    QVERIFY_THROWS_EXCEPTION(std::exception, w.selectedVoiceToken());
+    QVERIFY_THROWS_EXCEPTION(std::exception, h.speech().selectedVoiceToken());
 }
 
 void ClassicVoicesTest::addButtonDialogYes()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
+    ClassicHost h;
+    h.newTab();
     QString shown;
     whenDialogShows([&shown](TFormURL *d) {
         shown = d->addressField()->text();
         d->yesButton()->click();
     });
-    classicTab(w)->addVoiceButton()->click();
+    classicTab(h)->addVoiceButton()->click();
     QCOMPARE(shown, MakerAddresses::addVoicesPage());
-    QCOMPARE(f.shell.openedUrls, QList<QUrl>({QUrl(MakerAddresses::addVoicesPage())}));
+    QCOMPARE(h.shell.openedUrls, QList<QUrl>({QUrl(MakerAddresses::addVoicesPage())}));
 }
 
 void ClassicVoicesTest::addButtonDialogNoAndEscape()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
+    ClassicHost h;
+    h.newTab();
     whenDialogShows([](TFormURL *d) { d->noButton()->click(); });
-    classicTab(w)->addVoiceButton()->click();
+    classicTab(h)->addVoiceButton()->click();
     whenDialogShows([](TFormURL *d) { QTest::keyClick(d, Qt::Key_Escape); });
-    classicTab(w)->addVoiceButton()->click();
+    classicTab(h)->addVoiceButton()->click();
     whenDialogShows([](TFormURL *d) { d->close(); });
-    classicTab(w)->addVoiceButton()->click();
-    QVERIFY(f.shell.openedUrls.isEmpty());
+    classicTab(h)->addVoiceButton()->click();
+    QVERIFY(h.shell.openedUrls.isEmpty());
 }
 
 void ClassicVoicesTest::dialogLayoutAndCopy()
@@ -229,32 +227,32 @@ void ClassicVoicesTest::dialogLayoutAndCopy()
 
 void ClassicVoicesTest::visemesDrawOverlays()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
-    MicPaintBox *mic = classicTab(w)->micBox();
+    ClassicHost h;
+    h.newTab();
+    MicPaintBox *mic = classicTab(h)->micBox();
     const qreal dpr = mic->devicePixelRatioF();
     QCOMPARE(mic->canvasImage(), composed({0}, dpr));
-    Q_EMIT w.voice().Viseme(2); // "aa": the wide-open mouth
+    Q_EMIT h.sharedVoice().Viseme(2); // "aa": the wide-open mouth
     QCOMPARE(mic->canvasImage(), composed({0, 11}, dpr));
-    Q_EMIT w.voice().Viseme(8); // "ow": narrowed eyes, the mouth stays
+    Q_EMIT h.sharedVoice().Viseme(8); // "ow": narrowed eyes, the mouth stays
     QCOMPARE(mic->canvasImage(), composed({0, 11, 13}, dpr));
-    Q_EMIT w.voice().Viseme(7); // "w": rounded mouth, and a blink
+    Q_EMIT h.sharedVoice().Viseme(7); // "w": rounded mouth, and a blink
     QCOMPARE(mic->canvasImage(), composed({0, 11, 13, 2, 14}, dpr));
-    Q_EMIT w.voice().Viseme(16); // "sh": the eyes stay shut
+    Q_EMIT h.sharedVoice().Viseme(16); // "sh": the eyes stay shut
     QCOMPARE(mic->canvasImage(), composed({0, 11, 13, 2, 14, 8, 14}, dpr));
-    Q_EMIT w.voice().Viseme(0); // silence: the whole figure again
+    Q_EMIT h.sharedVoice().Viseme(0); // silence: the whole figure again
     QCOMPARE(mic->canvasImage(), composed({0}, dpr));
     QVERIFY(composed({0, 11}, dpr) != composed({0}, dpr));
 }
 
 void ClassicVoicesTest::nothingDrawnOnOtherKinds()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
-    MicPaintBox *mic = classicTab(w)->micBox();
-    w.YeniSekmeOlusturAI();
-    QTRY_VERIFY(!classicTab(w));
-    Q_EMIT w.voice().Viseme(2);
+    ClassicHost h;
+    h.newTab();
+    MicPaintBox *mic = classicTab(h)->micBox();
+    h.newOtherTab();
+    QVERIFY(!classicTab(h));
+    Q_EMIT h.sharedVoice().Viseme(2);
     QCOMPARE(mic->canvasImage(), composed({0}, mic->devicePixelRatioF()));
 }
 
@@ -296,18 +294,17 @@ void ClassicVoicesTest::picturesCrispAtTwice()
 
 void ClassicVoicesTest::mouthMovesWhileSpeaking()
 {
-    WindowFixture f;
-    TAppForm &w = f.start();
-    ClassicFrame *tab = classicTab(w);
+    ClassicHost h;
+    ClassicFrame *tab = h.newTab();
     QTRY_VERIFY(tab->voiceList()->count() > 0);
     tab->memo()->setPlainText(QStringLiteral("Hello world, how are you?"));
     const QImage resting = composed({0}, tab->micBox()->devicePixelRatioF());
     int moving = 0;
     bool ended = false;
     QObject context;
-    connect(&w.voice(), &SpVoice::Viseme, &context,
+    connect(&h.sharedVoice(), &SpVoice::Viseme, &context,
             [&] { moving += tab->micBox()->canvasImage() != resting; });
-    connect(&w.voice(), &SpVoice::EndStream, &context, [&] { ended = true; });
+    connect(&h.sharedVoice(), &SpVoice::EndStream, &context, [&] { ended = true; });
     tab->speakButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
     QVERIFY(moving > 3);

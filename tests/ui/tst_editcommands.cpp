@@ -5,7 +5,7 @@
 #include "app/shell/MemoEditor.h"
 #include "app/ui/TTranslateForm.h"
 #include "app/ui/Workspace.h"
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>

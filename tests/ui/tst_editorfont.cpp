@@ -4,7 +4,7 @@
 #include "app/shell/GeneralErrorHandler.h"
 #include "app/shell/MemoEditor.h"
 #include "app/ui/Workspace.h"
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QAction>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "app/shell/MemoEditor.h"
 #include "app/ui/KeySettingsPage.h"
 #include "app/ui/Workspace.h"
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QAccessible>
 #include <QAction>

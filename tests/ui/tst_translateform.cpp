@@ -2,7 +2,7 @@
 // and restarts the program through "start.sh".
 #include "app/ui/LanguageFlags.h"
 #include "app/ui/TTranslateForm.h"
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,7 +9,7 @@
 #include "app/ui/TabStrip.h"
 #include "app/ui/Workspace.h"
 #include "platform/LanguageId.h"
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 #include "app/ui/KeySettingsPage.h"
 #include "app/ui/TabStrip.h"
 #include "app/ui/Workspace.h"
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,7 @@
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include "app/ui/Workspace.h"
+#include "support/SharedEngine.h"
 
 #include <QFile>
 #include <QTest>
@@ -35,8 +36,7 @@ TAppForm &WindowFixture::start()
 
 EspeakEngine &WindowFixture::engine()
 {
-    static EspeakEngine shared;
-    return shared;
+    return sharedEngine();
 }
 
 QString WindowFixture::settingsText() const

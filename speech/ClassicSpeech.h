@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/speech/VoiceToken.h"
+#include "speech/SpokenText.h"
+
+#include <QObject>
+
+class ClassicFrame;
+class FrameHost;
+class MemoEditor;
+class SpVoice;
+
+// What the Classic tabs do with the program's one voice (the host's SpVoice1): speaking
+// a tab's text or selection, pause and resume, stop, and what the voice reports while it
+// speaks, always shown in the tab that is current when it arrives (the spoken word
+// selected, the sentence's styles cleared, the microphone's mouth, the editor at rest at
+// the end). One for the program, on the UI thread; errors are thrown for the caller's
+// guarded() to report.
+class ClassicSpeech : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ClassicSpeech(FrameHost &host, QObject *parent = nullptr);
+
+    // Wires a new Classic tab's Speak, Pause and Stop buttons to this.
+    void attach(ClassicFrame *frame);
+
+    // The Speak button (BitBtn2Click): the current tab's selection when it holds more than
+    // blanks, else its whole text. The pause button reads "Pause" again.
+    void speak();
+    // File > "Speak" (SpeakAll2Click): the whole text, whatever is selected.
+    void speakAll();
+    // The pause button (Button2Click): its caption is the only record of a pause made here.
+    void pauseOrResume();
+    // The Stop button (Button3Click): cuts off the utterance; the pause caption stays.
+    void stop();
+    // Insert > "Silence" (Silence1Click): one second of silence at the caret.
+    void insertSilence();
+
+    // Konus (speak): a text in line form, spoken aloud with the current tab's voice and
+    // settings; an empty text only warns.
+    void Konus(const QString &text);
+    // The text in the voice's markup with the current tab's settings; sets
+    // MarkupPrefixLength.
+    QString SpeakXML(const QString &text);
+    // The current tab's chosen voice, by its position in a fresh enumeration. Throws
+    // SpeechError when nothing is chosen.
+    SpObjectToken selectedVoiceToken() const;
+
+    // Where the spoken text starts in the editor, and how many markup characters precede it.
+    int speakStartOffset() const { return SpeakStartOffset; }
+    int markupPrefixLength() const { return MarkupPrefixLength; }
+
+private:
+    ClassicFrame *currentClassicFrame() const;
+    MemoEditor *currentMemo() const;
+    void speakWholeText(ClassicFrame *frame);
+    void resetPauseCaption(ClassicFrame *frame);
+    // Editor position of a position reported within the markup.
+    int editorPosition(int markupPosition) const;
+
+    void showWord(int characterPosition, int length);     // SpVoice1Word
+    void showSentence(int characterPosition, int length); // SpVoice1Sentence
+    void moveMouth(int visemeId);                         // SpVoice1Viseme
+    void comeToRest();                                    // SpVoice1EndStream
+    void reportAudioFailure(const QString &message);      // SpVoice1AudioOutputFailed
+
+    FrameHost &m_host;
+    SpVoice &SpVoice1;
+    int SpeakStartOffset = 0;
+    int MarkupPrefixLength = 0;
+    // The last sentence reported, as reported (positions within the markup).
+    int OldSentencePos = 0;
+    int OldSentenceLen = 0;
+    // From the text being spoken back to the editor it came from.
+    SpokenTextMap m_spokenMap;
+};
