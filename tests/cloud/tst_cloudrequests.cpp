@@ -66,7 +66,7 @@ private Q_SLOTS:
     {
         QCOMPARE(trimControls(QStringLiteral("\x01 \t key\u00A0 \r\n")), QStringLiteral("key\u00A0"));
         QCOMPARE(trimControls(QStringLiteral(" \x1f\t ")), QString());
-        QCOMPARE(lowerAscii(QStringLiteral("TTS-1-HD ÇİZ")), QStringLiteral("tts-1-hd ÇİZ"));
+        QCOMPARE(lowerAscii(QStringLiteral("TTS-1-HD ÇİZ")), QStringLiteral("tts-1-hd Çİz"));
     }
 
     void openAiBodyIsByteForByte_data()
