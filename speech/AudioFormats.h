@@ -9,7 +9,8 @@ namespace AudioFormats {
 const QStringList &captions();
 // The list's item when nothing is stored: "48kHz 16Bit Mono".
 constexpr int DefaultIndex = 34;
-// The stream format number of a list index: 4 + index for 0..34, 39 for anything else.
+// HangiSesFormati ("which audio format"): the stream format number of a list index: 4 + index for 0..34, 39
+// for anything else.
 int HangiSesFormati(int index);
 
 } // namespace AudioFormats

@@ -17,34 +17,37 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
+#include <tuple>
 
 namespace {
 
-QLabel *boldEndLabel(QWidget *parent, const char *name, const QString &text)
+void makeBoldEnd(QLabel *label)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
     QFont f = label->font();
     f.setBold(true);
     f.setPixelSize(11);
     label->setFont(f);
     label->setFixedWidth(35);
     label->setAlignment(Qt::AlignCenter);
-    return label;
 }
 
-QPushButton *rowButton(QWidget *parent, const char *name, const QString &caption)
+void makeRowButton(QPushButton *button)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(100, 28);
     QFont f = button->font();
     f.setPixelSize(16);
     button->setFont(f);
-    return button;
 }
 
 } // namespace
+
+template <typename Widget> Widget *ClassicFrame::captioned(Widget *widget, const char *name, UiText caption)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setText(QString::fromUtf8(caption.english));
+    m_captions.append({caption, [widget](const QString &text) { widget->setText(text); }});
+    return widget;
+}
 
 ClassicFrame::ClassicFrame(FrameHost &host, QWidget *parent) : FrameBase(host, Kind::Classic, parent)
 {
@@ -59,10 +62,8 @@ ClassicFrame::ClassicFrame(FrameHost &host, QWidget *parent) : FrameBase(host, K
 QWidget *ClassicFrame::buildCounterRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel5"), 24);
-    m_spell = new QCheckBox(QStringLiteral("Spell"), row);
-    m_spell->setObjectName(QStringLiteral("CheckBox1"));
-    m_emphasize = new QCheckBox(QStringLiteral("Emphasize"), row);
-    m_emphasize->setObjectName(QStringLiteral("CheckBox2"));
+    m_spell = captioned(new QCheckBox(row), "CheckBox1", uiText("Spell"));
+    m_emphasize = captioned(new QCheckBox(row), "CheckBox2", uiText("Emphasize"));
     counterLabel()->setParent(row);
     auto *layout = row->layout();
     layout->addWidget(m_spell);
@@ -100,27 +101,32 @@ QWidget *ClassicFrame::buildTrackBarRow()
     grid->setVerticalSpacing(0);
     struct Line
     {
-        const char *caption, *captionName, *low, *lowName, *high, *highName, *bar;
+        QSlider *&bar;
+        const char *captionName, *lowName, *highName, *barName;
+        UiText caption, low, high;
         int minimum, maximum, position;
     };
     const Line lines[] = {
-        {"Voice Pitch:", "Label5", "LOW", "Label6", "HIGH", "Label7", "TrackBar2", -10, 10, 0},
-        {"Sound Level:", "Label9", "LOW", "Label10", "HIGH", "Label11", "TrackBar3", 0, 20, 10},
-        {"Speech Speed:", "Label2", "SLOW", "Label3", "FAST", "Label4", "TrackBar1", -10, 10, 0},
+        {m_pitch, "Label5", "Label6", "Label7", "TrackBar2", uiText("Voice Pitch:"), uiText("LOW"),
+         uiText("HIGH"), -10, 10, 0},
+        {m_volume, "Label9", "Label10", "Label11", "TrackBar3", uiText("Sound Level:"), uiText("LOW"),
+         uiText("HIGH"), 0, 20, 10},
+        {m_speed, "Label2", "Label3", "Label4", "TrackBar1", uiText("Speech Speed:"), uiText("SLOW"),
+         uiText("FAST"), -10, 10, 0},
     };
     for (int i = 0; i < 3; ++i) {
         const Line &l = lines[i];
-        auto *caption = new QLabel(QString::fromLatin1(l.caption), bars);
-        caption->setObjectName(QString::fromLatin1(l.captionName));
+        QLabel *caption = captioned(new QLabel(bars), l.captionName, l.caption);
         grid->addWidget(caption, i, 0);
-        grid->addWidget(boldEndLabel(bars, l.lowName, QString::fromLatin1(l.low)), i, 1);
-        QSlider *bar = addTrackBar(grid, i, l.bar, l.minimum, l.maximum, l.position);
-        caption->setBuddy(bar);
-        grid->addWidget(boldEndLabel(bars, l.highName, QString::fromLatin1(l.high)), i, 3);
+        for (const auto &[name, text, column] : {std::tuple{l.lowName, l.low, 1}, {l.highName, l.high, 3}}) {
+            QLabel *end = captioned(new QLabel(bars), name, text);
+            makeBoldEnd(end);
+            m_barEnds.append(end);
+            grid->addWidget(end, i, column);
+        }
+        l.bar = addTrackBar(grid, i, l.barName, l.minimum, l.maximum, l.position);
+        caption->setBuddy(l.bar);
     }
-    m_pitch = bars->findChild<QSlider *>(QStringLiteral("TrackBar2"));
-    m_volume = bars->findChild<QSlider *>(QStringLiteral("TrackBar3"));
-    m_speed = bars->findChild<QSlider *>(QStringLiteral("TrackBar1"));
     m_pitch->setAccessibleName(QStringLiteral("Voice Pitch"));
     m_volume->setAccessibleName(QStringLiteral("Sound Level"));
     m_speed->setAccessibleName(QStringLiteral("Speech Speed"));
@@ -136,8 +142,7 @@ QWidget *ClassicFrame::buildTrackBarRow()
 QWidget *ClassicFrame::buildVoiceRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel2"), 30);
-    auto *label = new QLabel(QStringLiteral("Voice:"), row);
-    label->setObjectName(QStringLiteral("Label1"));
+    QLabel *label = captioned(new QLabel(row), "Label1", uiText("Voice:"));
     m_voices = new QComboBox(row);
     m_voices->setObjectName(QStringLiteral("cbVoices"));
     m_voices->setAccessibleName(QStringLiteral("Voice"));
@@ -158,8 +163,7 @@ QWidget *ClassicFrame::buildVoiceRow()
 QWidget *ClassicFrame::buildFormatRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel6"), 30);
-    auto *label = new QLabel(QStringLiteral("Audio Format:"), row);
-    label->setObjectName(QStringLiteral("Label8"));
+    QLabel *label = captioned(new QLabel(row), "Label8", uiText("Audio Format:"));
     m_formats = new QComboBox(row);
     m_formats->setObjectName(QStringLiteral("ComboBox1"));
     m_formats->setAccessibleName(QStringLiteral("Audio Format"));
@@ -175,13 +179,15 @@ QWidget *ClassicFrame::buildFormatRow()
 QWidget *ClassicFrame::buildButtonRow()
 {
     QWidget *row = makeRow(QStringLiteral("PanelClassic"), 34);
-    m_speakButton = rowButton(row, "BitBtn2", QStringLiteral("Speak"));
-    m_pauseButton = rowButton(row, "Button2", QStringLiteral("Pause"));
+    m_speakButton = captioned(new QPushButton(row), "BitBtn2", uiText("Speak"));
+    m_pauseButton = captioned(new QPushButton(row), "Button2", uiText("Pause"));
     m_pauseButton->setToolTip(QStringLiteral("Not supported by XP"));
-    m_stopButton = rowButton(row, "Button3", QStringLiteral("Stop"));
-    m_saveButton = rowButton(row, "Button1", QStringLiteral("Save"));
-    for (QPushButton *b : {m_speakButton, m_pauseButton, m_stopButton, m_saveButton})
+    m_stopButton = captioned(new QPushButton(row), "Button3", uiText("Stop"));
+    m_saveButton = captioned(new QPushButton(row), "Button1", uiText("Save"));
+    for (QPushButton *b : {m_speakButton, m_pauseButton, m_stopButton, m_saveButton}) {
+        makeRowButton(b);
         row->layout()->addWidget(b);
+    }
     static_cast<QHBoxLayout *>(row->layout())->addStretch(1);
     // Off until the speaking and rendering commands are wired to them.
     for (QPushButton *b : {m_speakButton, m_pauseButton, m_stopButton, m_saveButton})
@@ -205,35 +211,12 @@ void ClassicFrame::connectSettings()
 
 void ClassicFrame::translateCaptions()
 {
-    const auto set = [this](const char *name, const char *text) {
-        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name))) {
-            if (auto *label = qobject_cast<QLabel *>(w))
-                label->setText(translate(text));
-            else if (auto *button = qobject_cast<QAbstractButton *>(w))
-                button->setText(translate(text));
-        }
-    };
-    set("BitBtn2", "Speak");
-    set("Button1", "Save");
-    set("Button2", "Pause");
-    set("Button3", "Stop");
-    set("CheckBox1", "Spell");
-    set("CheckBox2", "Emphasize");
-    set("Label1", "Voice:");
-    set("Label2", "Speech Speed:");
-    set("Label3", "SLOW");
-    set("Label4", "FAST");
-    set("Label5", "Voice Pitch:");
-    set("Label6", "LOW");
-    set("Label7", "HIGH");
-    set("Label8", "Audio Format:");
-    set("Label9", "Sound Level:");
-    set("Label10", "LOW");
-    set("Label11", "HIGH");
+    for (const Caption &c : std::as_const(m_captions))
+        c.setText(translate(c.text.english));
     m_addVoice->setToolTip(translate("Add"));
     m_addVoice->setAccessibleName(translate("Add"));
-    for (const char *name : {"Label6", "Label7", "Label10", "Label11", "Label3", "Label4"})
-        FitLabelFont(findChild<QLabel *>(QString::fromLatin1(name)));
+    for (QLabel *end : std::as_const(m_barEnds))
+        FitLabelFont(end);
 }
 
 void ClassicFrame::restoreSettings()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/core/UiText.h"
 #include "app/shell/FrameBase.h"
 #include "speech/SpeechMarkup.h"
+
+#include <functional>
 
 class MicPaintBox;
 class QCheckBox;
@@ -51,6 +54,8 @@ private:
     QSlider *addTrackBar(class QGridLayout *grid, int row, const char *objectName, int minimum, int maximum,
                          int position);
     void connectSettings();
+    // Names a widget and gives it its English caption, translated by translateCaptions().
+    template <typename Widget> Widget *captioned(Widget *widget, const char *name, UiText caption);
 
     QCheckBox *m_spell = nullptr;
     QCheckBox *m_emphasize = nullptr;
@@ -65,4 +70,13 @@ private:
     QPushButton *m_pauseButton = nullptr;
     QPushButton *m_stopButton = nullptr;
     QPushButton *m_saveButton = nullptr;
+
+    struct Caption
+    {
+        UiText text;
+        std::function<void(const QString &)> setText;
+    };
+    QList<Caption> m_captions;
+    // "LOW" ... "FAST": shrunk to fit once translated.
+    QList<QLabel *> m_barEnds;
 };

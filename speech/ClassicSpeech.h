@@ -25,17 +25,17 @@ public:
     // Wires a new Classic tab's Speak, Pause and Stop buttons to this.
     void attach(ClassicFrame *frame);
 
-    // The Speak button (BitBtn2Click): the current tab's selection when it holds more than
-    // blanks, else its whole text. The pause button reads "Pause" again.
-    void speak();
-    // File > "Speak" (SpeakAll2Click): the whole text, whatever is selected.
-    void speakAll();
-    // The pause button (Button2Click): its caption is the only record of a pause made here.
-    void pauseOrResume();
-    // The Stop button (Button3Click): cuts off the utterance; the pause caption stays.
-    void stop();
-    // Insert > "Silence" (Silence1Click): one second of silence at the caret.
-    void insertSilence();
+    // The Speak button: the current tab's selection when it holds more than blanks, else
+    // its whole text. The pause button reads "Pause" again.
+    void speak(); // BitBtn2Click
+    // File > "Speak": the whole text, whatever is selected.
+    void speakAll(); // SpeakAll2Click
+    // The pause button: its caption is the only record of a pause made here.
+    void pauseOrResume(); // Button2Click
+    // The Stop button: cuts off the utterance; the pause caption stays.
+    void stop(); // Button3Click
+    // Insert > "Silence": one second of silence at the caret.
+    void insertSilence(); // Silence1Click
 
     // Konus (speak): a text in line form, spoken aloud with the current tab's voice and
     // settings; an empty text only warns.

@@ -27,12 +27,12 @@ int styleSum(const EditorFontChoice &choice);
 // Bold when odd, underline for 2, 3, 6 and 7, italic above 3.
 void setStyles(EditorFontChoice &choice, int sum);
 
-// FontHatirla: the font the four keys describe, starting from current (whose family
+// FontHatirla ("remember the font"): the font the four keys describe, starting from current (whose family
 // stays when "Fontname" is empty). A "Textcolor" that is no colour identifier or a
 // "Fontstyle" that is no integer raises a conversion error (std::runtime_error); nothing
 // is returned then, so the caller keeps the font it had.
 EditorFontChoice restore(const SettingsStore &settings, const EditorFontChoice &current);
-// FontKaydet: "Textcolor", "Fontname", "Fontsize", "Fontstyle", in this order.
+// FontKaydet ("save the font"): "Textcolor", "Fontname", "Fontsize", "Fontstyle", in this order.
 void save(SettingsStore &settings, const EditorFontChoice &choice);
 
 } // namespace EditorFontSettings

@@ -1,24 +1,33 @@
 #include "app/ui/MainMenu.h"
 
 #include "app/core/TextCatalogue.h"
+#include "app/core/UiText.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
-namespace {
-
-QAction *item(QMenu *menu, const char *name, const char *caption, QKeySequence shortcut = {})
+QAction *MainMenu::fixedCheckItem(QMenu *menu, const char *name, const char *caption, bool checked)
 {
     QAction *a = menu->addAction(QString::fromUtf8(caption));
     a->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
+    a->setCheckable(true);
+    a->setChecked(checked);
     return a;
 }
 
-QAction *checkItem(QMenu *menu, const char *name, const char *caption, bool checked)
+QAction *MainMenu::item(QMenu *menu, const char *name, UiText caption, QKeySequence shortcut)
+{
+    QAction *a = menu->addAction(QString::fromUtf8(caption.english));
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    m_translated.append({a, caption});
+    return a;
+}
+
+QAction *MainMenu::checkItem(QMenu *menu, const char *name, UiText caption, bool checked)
 {
     QAction *a = item(menu, name, caption);
     a->setCheckable(true);
@@ -26,115 +35,111 @@ QAction *checkItem(QMenu *menu, const char *name, const char *caption, bool chec
     return a;
 }
 
-} // namespace
+QMenu *MainMenu::subMenu(QMenu *menu, const char *name, UiText caption)
+{
+    QMenu *m = menu->addMenu(QString::fromUtf8(caption.english));
+    m->setObjectName(QString::fromLatin1(name));
+    m_translatedMenus.append({m, caption});
+    return m;
+}
 
 void MainMenu::build(QMenuBar *bar, QWidget *contextOwner)
 {
-    const auto tr = [this](QAction *a, const char *caption) {
-        m_translated.append({a, caption});
-        return a;
-    };
-    const auto menu = [this, bar](const char *name, const char *caption) {
-        QMenu *m = bar->addMenu(QString::fromUtf8(caption));
+    const auto menu = [this, bar](const char *name, UiText caption) {
+        QMenu *m = bar->addMenu(QString::fromUtf8(caption.english));
         m->setObjectName(QString::fromLatin1(name));
         m_translatedMenus.append({m, caption});
         return m;
     };
 
-    QMenu *file = menu("File1", "File");
-    newClassic =
-        tr(item(file, "NewClassic1", "New (Classic)", QKeySequence(Qt::CTRL | Qt::Key_N)), "New (Classic)");
-    newOpenAI = tr(item(file, "NewOpenAI1", "New (OpenAI)"), "New (OpenAI)");
-    newReplicate = tr(item(file, "NewReplicate1", "New (Replicate)"), "New (Replicate)");
+    QMenu *file = menu("File1", uiText("File"));
+    newClassic = item(file, "NewClassic1", uiText("New (Classic)"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    newOpenAI = item(file, "NewOpenAI1", uiText("New (OpenAI)"));
+    newReplicate = item(file, "NewReplicate1", uiText("New (Replicate)"));
     file->addSeparator();
-    open = tr(item(file, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O)), "Open...");
-    closeTab = tr(item(file, "CloseTab1", "Close Tab", QKeySequence(Qt::CTRL | Qt::Key_W)), "Close Tab");
+    open = item(file, "Open1", uiText("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    closeTab = item(file, "CloseTab1", uiText("Close Tab"), QKeySequence(Qt::CTRL | Qt::Key_W));
     file->addSeparator();
-    speak = tr(item(file, "SpeakAll2", "Speak"), "Speak");
+    speak = item(file, "SpeakAll2", uiText("Speak"));
     file->addSeparator();
-    saveMp3 = tr(item(file, "SaveasMP32", "Save as MP3..."), "Save as MP3...");
-    saveWav = tr(item(file, "SaveasWAV2", "Save as WAV..."), "Save as WAV...");
-    saveTxt = tr(item(file, "SaveasTXT1", "Save as TXT..."), "Save as TXT...");
+    saveMp3 = item(file, "SaveasMP32", uiText("Save as MP3..."));
+    saveWav = item(file, "SaveasWAV2", uiText("Save as WAV..."));
+    saveTxt = item(file, "SaveasTXT1", uiText("Save as TXT..."));
     file->addSeparator();
-    batch = tr(item(file, "BatchConversion1", "Batch Conversion..."), "Batch Conversion...");
+    batch = item(file, "BatchConversion1", uiText("Batch Conversion..."));
     runAsAdminSeparator = file->addSeparator();
-    runAsAdmin = tr(item(file, "RunasAdministrator1", "Run as Administrator"), "Run as Administrator");
+    runAsAdmin = item(file, "RunasAdministrator1", uiText("Run as Administrator"));
     file->addSeparator();
-    exit = tr(item(file, "Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_F4)), "Exit");
+    exit = item(file, "Exit1", uiText("Exit"), QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    QMenu *edit = menu("Edit1", "Edit");
-    undo = tr(item(edit, "Undo1", "Undo", QKeySequence::Undo), "Undo");
+    QMenu *edit = menu("Edit1", uiText("Edit"));
+    undo = item(edit, "Undo1", uiText("Undo"), QKeySequence::Undo);
     edit->addSeparator();
-    cut = tr(item(edit, "Cut1", "Cut", QKeySequence::Cut), "Cut");
-    copy = tr(item(edit, "Copy1", "Copy", QKeySequence::Copy), "Copy");
-    paste = tr(item(edit, "Paste1", "Paste", QKeySequence::Paste), "Paste");
-    deleteSelection = tr(item(edit, "Delete1", "Delete"), "Delete");
+    cut = item(edit, "Cut1", uiText("Cut"), QKeySequence::Cut);
+    copy = item(edit, "Copy1", uiText("Copy"), QKeySequence::Copy);
+    paste = item(edit, "Paste1", uiText("Paste"), QKeySequence::Paste);
+    deleteSelection = item(edit, "Delete1", uiText("Delete"));
     edit->addSeparator();
-    selectAll = tr(item(edit, "SelectAll1", "Select All", QKeySequence::SelectAll), "Select All");
+    selectAll = item(edit, "SelectAll1", uiText("Select All"), QKeySequence::SelectAll);
 
-    QMenu *insert = menu("Insert1", "Insert");
-    silence = tr(item(insert, "Silence1", "Silence"), "Silence");
+    QMenu *insert = menu("Insert1", uiText("Insert"));
+    silence = item(insert, "Silence1", uiText("Silence"));
 
-    QMenu *view = menu("View1", "View");
-    options = tr(checkItem(view, "Options1", "Options", true), "Options");
+    QMenu *view = menu("View1", uiText("View"));
+    options = checkItem(view, "Options1", uiText("Options"), true);
     view->addSeparator();
-    wordWrap = tr(checkItem(view, "WordWrap1", "Word Wrap", false), "Word Wrap");
+    wordWrap = checkItem(view, "WordWrap1", uiText("Word Wrap"), false);
 
-    QMenu *settings = menu("Settings1", "Settings");
-    QMenu *defaultTab = settings->addMenu(QStringLiteral("Default New Tab"));
-    defaultTab->setObjectName(QStringLiteral("DefaultNewTab1"));
-    m_translatedMenus.append({defaultTab, "Default New Tab"});
+    QMenu *settings = menu("Settings1", uiText("Settings"));
+    QMenu *defaultTab = subMenu(settings, "DefaultNewTab1", uiText("Default New Tab"));
     defaultNewTabGroup = new QActionGroup(bar);
-    defaultClassic = tr(checkItem(defaultTab, "DefaultClassic1", "Classic", true), "Classic");
-    defaultOpenAI = checkItem(defaultTab, "DefaultOpenAI1", "OpenAI", false);
-    defaultReplicate = checkItem(defaultTab, "DefaultReplicate1", "Replicate", false);
+    defaultClassic = checkItem(defaultTab, "DefaultClassic1", uiText("Classic"), true);
+    defaultOpenAI = fixedCheckItem(defaultTab, "DefaultOpenAI1", "OpenAI", false);
+    defaultReplicate = fixedCheckItem(defaultTab, "DefaultReplicate1", "Replicate", false);
     for (QAction *a : {defaultClassic, defaultOpenAI, defaultReplicate})
         defaultNewTabGroup->addAction(a);
-    QMenu *pdfEngine = settings->addMenu(QStringLiteral("PDF Engine"));
-    pdfEngine->setObjectName(QStringLiteral("PDFEngine1"));
-    m_translatedMenus.append({pdfEngine, "PDF Engine"});
+    QMenu *pdfEngine = subMenu(settings, "PDFEngine1", uiText("PDF Engine"));
     pdfEngineGroup = new QActionGroup(bar);
     // The in-process engine is poppler; the menu names it for what it is.
-    pdfium = checkItem(pdfEngine, "PDFium1", "Poppler", false);
-    xpdf = checkItem(pdfEngine, "Xpdf1", "Xpdf", true);
+    pdfium = fixedCheckItem(pdfEngine, "PDFium1", "Poppler", false);
+    xpdf = fixedCheckItem(pdfEngine, "Xpdf1", "Xpdf", true);
     pdfEngineGroup->addAction(pdfium);
     pdfEngineGroup->addAction(xpdf);
-    openAiApi = checkItem(settings, "OpenAIAPI1", "OpenAI API", false);
-    replicateApi = checkItem(settings, "ReplicateAPI1", "Replicate API", false);
+    openAiApi = fixedCheckItem(settings, "OpenAIAPI1", "OpenAI API", false);
+    replicateApi = fixedCheckItem(settings, "ReplicateAPI1", "Replicate API", false);
     settings->addSeparator();
-    font = tr(item(settings, "Font1", "Font..."), "Font...");
+    font = item(settings, "Font1", uiText("Font..."));
     settings->addSeparator();
-    reset = tr(item(settings, "ResettoDefaults1", "Reset to Defaults..."), "Reset to Defaults...");
+    reset = item(settings, "ResettoDefaults1", uiText("Reset to Defaults..."));
 
-    QMenu *help = menu("Help1", "Help");
-    onlineHelp = tr(item(help, "OnlineHelp1", "Help", QKeySequence(Qt::Key_F1)), "Help");
+    QMenu *help = menu("Help1", uiText("Help"));
+    onlineHelp = item(help, "OnlineHelp1", uiText("Help"), QKeySequence(Qt::Key_F1));
     help->addSeparator();
-    updateNotifications =
-        tr(checkItem(help, "UpdateNotifications1", "Update Notifications", true), "Update Notifications");
+    updateNotifications = checkItem(help, "UpdateNotifications1", uiText("Update Notifications"), true);
     updateNotifications->setEnabled(false);
     help->addSeparator();
-    language = tr(item(help, "Language1", "Language..."), "Language...");
-    feedback = tr(item(help, "SendFeedback1", "Send Feedback..."), "Send Feedback...");
-    about = tr(item(help, "About1", "About..."), "About...");
+    language = item(help, "Language1", uiText("Language..."));
+    feedback = item(help, "SendFeedback1", uiText("Send Feedback..."));
+    about = item(help, "About1", uiText("About..."));
 
     editorMenu = new QMenu(contextOwner);
     editorMenu->setObjectName(QStringLiteral("PopupMenu2"));
-    contextSpeak = tr(item(editorMenu, "Speak1", "Speak"), "Speak");
+    contextSpeak = item(editorMenu, "Speak1", uiText("Speak"));
     contextSpeakSeparator = editorMenu->addSeparator();
-    contextUndo = tr(item(editorMenu, "Undo2", "Undo"), "Undo");
+    contextUndo = item(editorMenu, "Undo2", uiText("Undo"));
     editorMenu->addSeparator();
-    contextCut = tr(item(editorMenu, "Cut2", "Cut"), "Cut");
-    contextCopy = tr(item(editorMenu, "Copy2", "Copy"), "Copy");
-    contextPaste = tr(item(editorMenu, "Paste2", "Paste"), "Paste");
-    contextDelete = tr(item(editorMenu, "Delete2", "Delete"), "Delete");
+    contextCut = item(editorMenu, "Cut2", uiText("Cut"));
+    contextCopy = item(editorMenu, "Copy2", uiText("Copy"));
+    contextPaste = item(editorMenu, "Paste2", uiText("Paste"));
+    contextDelete = item(editorMenu, "Delete2", uiText("Delete"));
     editorMenu->addSeparator();
-    contextSelectAll = tr(item(editorMenu, "SelectAll2", "Select All"), "Select All");
+    contextSelectAll = item(editorMenu, "SelectAll2", uiText("Select All"));
 }
 
 void MainMenu::translateCaptions(const TextCatalogue &catalogue)
 {
     for (const auto &[action, caption] : std::as_const(m_translated))
-        action->setText(catalogue.translate(caption));
+        action->setText(catalogue.translate(caption.english));
     for (const auto &[menu, caption] : std::as_const(m_translatedMenus))
-        menu->setTitle(catalogue.translate(caption));
+        menu->setTitle(catalogue.translate(caption.english));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/core/UiText.h"
+
+#include <QKeySequence>
 #include <QList>
 #include <QPair>
 
@@ -39,7 +42,13 @@ struct MainMenu
     void translateCaptions(const TextCatalogue &catalogue);
 
 private:
-    // Each translated action with its English caption.
-    QList<QPair<QAction *, const char *>> m_translated;
-    QList<QPair<QMenu *, const char *>> m_translatedMenus;
+    // Items whose captions are translated, and the few that name a product and stay.
+    QAction *item(QMenu *menu, const char *name, UiText caption, QKeySequence shortcut = {});
+    QAction *checkItem(QMenu *menu, const char *name, UiText caption, bool checked);
+    QMenu *subMenu(QMenu *menu, const char *name, UiText caption);
+    static QAction *fixedCheckItem(QMenu *menu, const char *name, const char *caption, bool checked);
+
+    // Each translated action and menu with its English caption.
+    QList<QPair<QAction *, UiText>> m_translated;
+    QList<QPair<QMenu *, UiText>> m_translatedMenus;
 };

@@ -59,20 +59,23 @@ public:
     QString PlaceholderText() const { return m_placeholder; }
 
     // New tabs of each kind, made current. Nothing happens when the table is full.
-    void YeniSekmeOlustur();
-    void YeniSekmeOlusturAI();
-    void YeniSekmeOlusturReplicate();
+    void YeniSekmeOlustur();          // "create a new tab": a Classic one
+    void YeniSekmeOlusturAI();        // the same, an OpenAI tab
+    void YeniSekmeOlusturReplicate(); // the same, a Replicate tab
     // The kind named by "DefaultNewTab".
     void createDefaultTab();
+    // MainMenuDuzelt ("adjust the main menu"): the Classic-only items enabled on Classic
+    // tabs only, and the other service's key page hidden.
     void MainMenuDuzelt();
 
     // --- Editor commands and appearance (TAppFormEditor.cpp) ---
-    // FontKaydet: the editor font into the four font settings.
+    // FontKaydet ("save the font"): the editor font into the four font settings.
     void FontKaydet();
-    // FontHatirla: the editor font from the settings; a bad "Textcolor" or "Fontstyle"
+    // FontHatirla ("remember the font"): the editor font from the settings; a bad "Textcolor" or "Fontstyle"
     // throws and leaves the font as it was.
     void FontHatirla();
-    // ButunMemolaraFontUygula: the editor font on every open editor; texts and counters stay.
+    // ButunMemolaraFontUygula ("apply the font to all editors"): on every open editor; texts and counters
+    // stay.
     void ButunMemolaraFontUygula();
     QFont editorFont() const { return m_editorFont; }
     QColor editorTextColor() const;

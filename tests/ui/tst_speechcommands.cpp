@@ -36,11 +36,7 @@ private Q_SLOTS:
     void fileSpeakReadsTheWholeText()
     {
         TAppForm &w = m_fixture->window();
-        frame()->memo()->setPlainText(QStringLiteral("Kilo lima mike"));
-        QTextCursor cursor = frame()->memo()->textCursor();
-        cursor.setPosition(5);
-        cursor.setPosition(9, QTextCursor::KeepAnchor);
-        frame()->memo()->setTextCursor(cursor);
+        setTextSelecting(QStringLiteral("Kilo lima mike"), 5, 9);
         frame()->pauseButton()->setText(QStringLiteral("Resume"));
         QSignalSpy words(&w.sharedVoice(), &SpVoice::Word);
         QSignalSpy ends(&w.sharedVoice(), &SpVoice::EndStream);
@@ -55,11 +51,7 @@ private Q_SLOTS:
     void silenceEntryInsertsMarkup()
     {
         TAppForm &w = m_fixture->window();
-        frame()->memo()->setPlainText(QStringLiteral("Oscar papa"));
-        QTextCursor cursor = frame()->memo()->textCursor();
-        cursor.setPosition(0);
-        cursor.setPosition(5, QTextCursor::KeepAnchor);
-        frame()->memo()->setTextCursor(cursor);
+        setTextSelecting(QStringLiteral("Oscar papa"), 0, 5);
         QVERIFY(w.menu().silence->isEnabled());
         w.menu().silence->trigger();
         QCOMPARE(frame()->memo()->toPlainText(), QStringLiteral("<SILENCE MSEC=\"1000\"/> papa"));
@@ -86,6 +78,14 @@ private Q_SLOTS:
     }
 
 private:
+    void setTextSelecting(const QString &text, int from, int to)
+    {
+        frame()->memo()->setPlainText(text);
+        QTextCursor cursor = frame()->memo()->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        frame()->memo()->setTextCursor(cursor);
+    }
     ClassicFrame *frame() const
     {
         return qobject_cast<ClassicFrame *>(m_fixture->window().workspace().currentFrame());

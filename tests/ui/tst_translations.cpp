@@ -1,10 +1,7 @@
 // The translations we ship cover every text the program puts through translate().
 //
-// Convention: a text reaches the catalogue as a string literal, translate("...").
-// Two tables hand their literals over indirectly and are read by their own patterns:
-// the main menu's captions (MainMenu.cpp: tr(item(...), "Caption"), menu("Name",
-// "Caption"), m_translatedMenus.append({menu, "Caption"})) and the Classic frame's
-// caption table (set("Control", "Caption")).
+// Convention: a text reaches the catalogue as a string literal, translate("..."), or,
+// kept in a table to be translated later (menu and frame captions), as uiText("...").
 #include "app/core/TextCatalogue.h"
 #include "app/ui/TabStrip.h"
 #include "app/ui/Workspace.h"
@@ -46,11 +43,7 @@ QMap<QString, QStringList> textsInCode(QMap<int, QStringList> *byPattern = nullp
     const QList<QRegularExpression> patterns{
         QRegularExpression(QStringLiteral("\\btranslate\\(\\s*(?:u8)?") + literal +
                            QStringLiteral("\\s*\\)")),
-        QRegularExpression(QStringLiteral("\\btr\\([^;]*?,\\s*") + literal + QStringLiteral("\\)\\s*;")),
-        QRegularExpression(QStringLiteral("\\bmenu\\(\\s*\"\\w+\",\\s*") + literal + QStringLiteral("\\)")),
-        QRegularExpression(QStringLiteral("m_translatedMenus\\.append\\(\\{\\s*\\w+,\\s*") + literal +
-                           QStringLiteral("\\}\\)")),
-        QRegularExpression(QStringLiteral("\\bset\\(\\s*\"\\w+\",\\s*") + literal + QStringLiteral("\\)")),
+        QRegularExpression(QStringLiteral("\\buiText\\(\\s*") + literal + QStringLiteral("\\s*\\)")),
     };
     QMap<QString, QStringList> texts;
     for (const char *folder : {"app", "speech", "cloud", "documents", "batch", "services"}) {
@@ -137,11 +130,10 @@ private Q_SLOTS:
         QMap<int, QStringList> found;
         textsInCode(&found);
         QVERIFY(found[0].contains(QStringLiteral("Write something here...")));
-        QVERIFY(found[1].contains(QStringLiteral("Word Wrap")));
-        QVERIFY(found[1].contains(QStringLiteral("Exit")));
-        QVERIFY(found[2].contains(QStringLiteral("File")));
-        QVERIFY(found[3].contains(QStringLiteral("Default New Tab")));
-        QVERIFY(found[4].contains(QStringLiteral("Speech Speed:")));
+        for (const char *caption : {"Word Wrap", "Exit", "File", "Default New Tab", "Speech Speed:", "LOW"})
+            QVERIFY2(found[1].contains(QLatin1String(caption)), caption);
+        // Product names in the menu stay as they are.
+        QVERIFY(!found[1].contains(QStringLiteral("Poppler")));
     }
 
     void shippedFiles_data()
