@@ -39,7 +39,8 @@ struct FakeReplicate
             QByteArray body = "{\"id\": \"" + readIds.last().toUtf8() + "\", \"status\": \"" + status + "\"";
             if (status == "succeeded")
                 body += ", \"output\": " + output;
-            res.set_content((body + "}").toStdString(), "application/json");
+            body += "}";
+            res.set_content(body.toStdString(), "application/json");
         });
         server.server().Get("/files/out.wav", [this](const httplib::Request &, httplib::Response &res) {
             res.status = fileStatus;
@@ -290,7 +291,8 @@ private Q_SLOTS:
         service.fileStatus = fileStatus;
         service.output =
             '"' +
-            (dropped ? droppingFiles.baseUrl() + QStringLiteral("/x.wav") : service.fileAddress()).toUtf8() +
+            (dropped ? QString(droppingFiles.baseUrl() + QStringLiteral("/x.wav")) : service.fileAddress())
+                .toUtf8() +
             '"';
         ReplicateTab tab(service.server.baseUrl());
         QStringList reported;
@@ -315,7 +317,7 @@ private Q_SLOTS:
         files.start();
         FakeReplicate service;
         service.server.server().Get("/moved.wav", [&](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect((files.baseUrl() + QStringLiteral("/male.wav")).toStdString(), 302);
+            res.set_redirect(QString(files.baseUrl() + QStringLiteral("/male.wav")).toStdString(), 302);
         });
         service.output = '"' + service.server.baseUrl().toUtf8() + "/moved.wav\"";
         ReplicateTab tab(service.server.baseUrl());

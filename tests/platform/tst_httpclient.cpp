@@ -247,7 +247,7 @@ private Q_SLOTS:
         other.start();
         LocalHttpServer first;
         first.server().Get("/v1/predictions/p1", [&](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect((other.baseUrl() + QStringLiteral("/file.wav")).toStdString(), 302);
+            res.set_redirect(QString(other.baseUrl() + QStringLiteral("/file.wav")).toStdString(), 302);
         });
         first.start();
 
