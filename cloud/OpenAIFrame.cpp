@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -28,6 +29,7 @@ QComboBox *editableList(const QString &name, const QString &accessibleName, cons
     list->setObjectName(name);
     list->setAccessibleName(accessibleName);
     list->setEditable(true);
+    list->lineEdit()->setAccessibleName(accessibleName);
     list->setInsertPolicy(QComboBox::NoInsert);
     list->addItems(items);
     return list;
