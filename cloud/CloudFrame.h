@@ -1,22 +1,34 @@
 #pragma once
 
+#include "app/shell/DialogService.h"
 #include "app/shell/FrameBase.h"
+#include "platform/http/HttpClient.h"
 
+#include <optional>
+
+class CloudHost;
+class MediaFilePlayer;
 class QPushButton;
 
-// What the two cloud kinds share: the counter row, the counter that turns red past
-// 4096 characters (the services' own limit), and the Send / Play / Save... buttons.
+// What the two cloud kinds share: the counter that turns red past 4096 characters (the
+// services' own limit), the Send / Play / Save... buttons, the hidden media player
+// ("MediaPlayer1"), and the steps every Send and Save... take. UI thread only.
 class CloudFrame : public FrameBase
 {
     Q_OBJECT
 public:
-    CloudFrame(FrameHost &host, Kind kind, QWidget *parent = nullptr);
+    CloudFrame(FrameHost &host, CloudHost &cloud, Kind kind, QWidget *parent = nullptr);
+    ~CloudFrame() override;
 
     QPushButton *sendButton() const { return m_send; }
     QPushButton *playButton() const { return m_play; }
     QPushButton *saveButton() const { return m_save; }
+    MediaFilePlayer &player() const { return *m_player; }
+    // Play/Stop shows Stop: a play started by it has not ended.
+    bool playShowsStop() const { return m_playShowsStop; }
 
 protected:
+    CloudHost &cloud() const { return m_cloud; }
     void onCounterChanged(qint64 length) override;
 
     QWidget *buildCounterRow();
@@ -24,8 +36,35 @@ protected:
     QWidget *buildButtonRow(const QString &panelName, const char *sendName);
     void translateButtons();
 
+    // Send's first steps: the key trimmed and written back; when it is empty (and
+    // required), the settings page, the focus in the key field and the credentials box.
+    std::optional<QString> keyOrAsk(const QString &key, const QString &credentialsMessage, bool required);
+    // The editor's text in line form; when empty, the focus in the editor and a warning.
+    std::optional<QString> textOrWarn();
+    // A request the user waits for: the busy cursor, pending messages processed once,
+    // then the transfer on a worker while the window repaints.
+    http::Result waitFor(const http::Request &request);
+    void showBox(const QString &caption, const QString &text, DialogService::Icon icon);
+    void setPlayShowsStop(bool stop);
+    void showAudioButtons();
+    // Save...: asks for a name and copies the audio there, whole or not at all.
+    void saveAudioAs(const QString &audioPath, const QString &suffix, const QString &filter);
+
+    // The kind's one audio file in the settings folder, shared by its tabs.
+    virtual QString audioPath() const = 0;
+    virtual void send() = 0;
+    virtual void save() = 0;
+    // Play/Stop (Button19Click): Stop stops; Play plays the audio file with a notice at
+    // its end, or beeps when there is none.
+    void playOrStop();
+    // StopAudio: the player stopped and closed, the button showing Play.
+    void StopAudio();
+
 private:
+    CloudHost &m_cloud;
+    MediaFilePlayer *m_player;
     QPushButton *m_send = nullptr;
     QPushButton *m_play = nullptr;
     QPushButton *m_save = nullptr;
+    bool m_playShowsStop = false;
 };

@@ -1,35 +1,77 @@
 #include "cloud/OpenAIFrame.h"
 
+#include "app/shell/FrameHost.h"
+#include "app/shell/GeneralErrorHandler.h"
+#include "cloud/CloudHost.h"
+#include "cloud/JsonText.h"
+#include "cloud/OpenAISpeech.h"
+#include "cloud/ServiceAddresses.h"
+#include "platform/MediaFilePlayer.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
-OpenAIFrame::OpenAIFrame(FrameHost &host, QWidget *parent) : CloudFrame(host, Kind::OpenAI, parent)
+namespace {
+
+// The lists offer the service's own names first; a name typed in is kept for servers
+// that speak the same request with other models and voices.
+QComboBox *editableList(const QString &name, const QString &accessibleName, const QStringList &items,
+                        QWidget *parent)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setAccessibleName(accessibleName);
+    list->setEditable(true);
+    list->lineEdit()->setAccessibleName(accessibleName);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->addItems(items);
+    return list;
+}
+
+} // namespace
+
+OpenAIFrame::OpenAIFrame(FrameHost &host, CloudHost &cloud, QWidget *parent)
+    : CloudFrame(host, cloud, Kind::OpenAI, parent)
 {
     addRow(buildCounterRow(), Row::Option);
     addRow(buildVoiceRow(), Row::Option);
     addRow(buildModelRow(), Row::Option);
     addRow(buildButtonRow(QStringLiteral("PanelOpenAI"), "Button17"), Row::Fixed);
+    // NotifyProc: a play that reached its end leaves the player open and shows Play.
+    connect(&player(), &MediaFilePlayer::finished, this, [this] { setPlayShowsStop(false); });
+}
+
+QStringList OpenAIFrame::voices()
+{
+    return {QStringLiteral("Alloy"), QStringLiteral("Echo"), QStringLiteral("Fable"),
+            QStringLiteral("Onyx"),  QStringLiteral("Nova"), QStringLiteral("Shimmer")};
+}
+
+QStringList OpenAIFrame::models()
+{
+    return {QStringLiteral("TTS-1"), QStringLiteral("TTS-1-HD")};
 }
 
 QWidget *OpenAIFrame::buildVoiceRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel2"), 30);
     QLabel *label = captioned(new QLabel(row), "Label1", uiText("Voice:"));
-    m_voices = new QComboBox(row);
-    m_voices->setObjectName(QStringLiteral("ComboBox7"));
-    m_voices->setAccessibleName(QStringLiteral("Voice"));
-    m_voices->addItems({QStringLiteral("Alloy"), QStringLiteral("Echo"), QStringLiteral("Fable"),
-                        QStringLiteral("Onyx"), QStringLiteral("Nova"), QStringLiteral("Shimmer")});
+    m_voices = editableList(QStringLiteral("ComboBox7"), QStringLiteral("Voice"), voices(), row);
     label->setBuddy(m_voices);
     m_testVoice = new QToolButton(row);
     m_testVoice->setObjectName(QStringLiteral("Button4"));
     m_testVoice->setText(QStringLiteral("\u25B6"));
     m_testVoice->setToolTip(QStringLiteral("Test Voice"));
     m_testVoice->setAccessibleName(QStringLiteral("Test Voice"));
-    // Voice samples are played by the cloud commands; until then the button is off.
-    m_testVoice->setEnabled(false);
+    m_testVoice->setFocusPolicy(Qt::StrongFocus);
+    connectGuarded(m_testVoice, &QToolButton::clicked, this, [this] { testVoice(); });
     row->layout()->addWidget(label);
     row->layout()->addWidget(m_voices);
     static_cast<QHBoxLayout *>(row->layout())->setStretchFactor(m_voices, 1);
@@ -41,10 +83,7 @@ QWidget *OpenAIFrame::buildModelRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel1"), 30);
     QLabel *label = captioned(new QLabel(row), "Label2", uiText("Model:"));
-    m_models = new QComboBox(row);
-    m_models->setObjectName(QStringLiteral("ComboBox8"));
-    m_models->setAccessibleName(QStringLiteral("Model"));
-    m_models->addItems({QStringLiteral("TTS-1"), QStringLiteral("TTS-1-HD")});
+    m_models = editableList(QStringLiteral("ComboBox8"), QStringLiteral("Model"), models(), row);
     label->setBuddy(m_models);
     row->layout()->addWidget(label);
     row->layout()->addWidget(m_models);
@@ -58,4 +97,61 @@ void OpenAIFrame::translateCaptions()
     translateMarkedCaptions();
     m_testVoice->setToolTip(translate("Test Voice"));
     m_testVoice->setAccessibleName(translate("Test Voice"));
+}
+
+QString OpenAIFrame::audioPath() const
+{
+    return cloud().settingsFolder() + QStringLiteral("temp.mp3");
+}
+
+void OpenAIFrame::send()
+{
+    const QString address = ServiceAddresses::openAi(cloud().openAiAddress());
+    // Self-hosted servers need no key; OpenAI's own host always does.
+    const auto key = keyOrAsk(host().openAiKey(), translate("Please enter your OpenAI credentials."),
+                              ServiceAddresses::isOpenAiHost(address));
+    if (!key)
+        return;
+    const auto text = textOrWarn();
+    if (!text)
+        return;
+
+    QFile::remove(audioPath());
+    const QByteArray body =
+        OpenAISpeech::body(JsonEscape(*text), OpenAISpeech::wireName(m_models->currentText(), models()),
+                           OpenAISpeech::wireName(m_voices->currentText(), voices()));
+    const auto outcome = OpenAISpeech::judge(waitFor(OpenAISpeech::request(address, *key, body)), *key);
+    if (outcome.audio) {
+        QFile file(audioPath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(outcome.audioBytes) != outcome.audioBytes.size() || !file.flush()) {
+            const QString message = file.errorString();
+            file.close();
+            file.remove(); // half an MP3 is not the answer
+            showBox(translate("ERROR"), message, DialogService::Icon::Error);
+        }
+    } else {
+        showBox(translate("ERROR"), outcome.errorText, DialogService::Icon::Error);
+    }
+    if (QFile::exists(audioPath())) {
+        QApplication::beep();
+        showAudioButtons();
+    }
+}
+
+void OpenAIFrame::save()
+{
+    saveAudioAs(audioPath(), QStringLiteral("mp3"), translate("MP3 File (*.mp3)"));
+}
+
+void OpenAIFrame::testVoice()
+{
+    QString folder = cloud().programFolder();
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QString path =
+        folder + QStringLiteral("/tests/") + lowerAscii(m_voices->currentText()) + QStringLiteral(".mp3");
+    if (!QFile::exists(path))
+        return;
+    player().play(path, false);
 }

@@ -5,12 +5,13 @@
 class QComboBox;
 class QToolButton;
 
-// An OpenAI tab (TFrame2): sends its text to the OpenAI speech service.
+// An OpenAI tab (TFrame2): sends its text to an OpenAI-compatible speech service and
+// plays or saves the MP3 that comes back ("temp.mp3", shared by every OpenAI tab).
 class OpenAIFrame : public CloudFrame
 {
     Q_OBJECT
 public:
-    explicit OpenAIFrame(FrameHost &host, QWidget *parent = nullptr);
+    OpenAIFrame(FrameHost &host, CloudHost &cloud, QWidget *parent = nullptr);
 
     void translateCaptions() override;
 
@@ -18,9 +19,18 @@ public:
     QComboBox *modelList() const { return m_models; }
     QToolButton *testVoiceButton() const { return m_testVoice; }
 
+    static QStringList voices();
+    static QStringList models();
+
+protected:
+    QString audioPath() const override;
+    void send() override; // Button17Click
+    void save() override; // Button18Click
+
 private:
     QWidget *buildVoiceRow();
     QWidget *buildModelRow();
+    void testVoice(); // Button4Click
 
     QComboBox *m_voices = nullptr;
     QComboBox *m_models = nullptr;

@@ -1,14 +1,28 @@
 #include "cloud/ReplicateFrame.h"
 
-#include "app/core/MakerAddresses.h"
+#include "app/shell/FrameHost.h"
+#include "app/shell/GeneralErrorHandler.h"
+#include "cloud/CloudHost.h"
+#include "cloud/JsonText.h"
+#include "cloud/ReplicatePrediction.h"
+#include "cloud/ServiceAddresses.h"
+#include "platform/MediaFilePlayer.h"
+#include "platform/http/HttpTransfer.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTimer>
+#include <stdexcept>
 
-ReplicateFrame::ReplicateFrame(FrameHost &host, QWidget *parent) : CloudFrame(host, Kind::Replicate, parent)
+using namespace ReplicatePrediction;
+
+ReplicateFrame::ReplicateFrame(FrameHost &host, CloudHost &cloud, QWidget *parent)
+    : CloudFrame(host, cloud, Kind::Replicate, parent)
 {
     addRow(buildCounterRow(), Row::Option);
     addRow(buildVoiceChoiceRow(), Row::Option);
@@ -19,6 +33,13 @@ ReplicateFrame::ReplicateFrame(FrameHost &host, QWidget *parent) : CloudFrame(ho
     m_status->setAccessibleName(QStringLiteral("Status"));
     addRow(m_status, Row::Option);
     applyMode();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("TimerReplicate"));
+    m_timer->setInterval(3000);
+    connectGuarded(m_timer, &QTimer::timeout, this, [this] { readPrediction(); });
+    // NotifyProc: a play that reached its end closes the player.
+    connect(&player(), &MediaFilePlayer::finished, this, [this] { StopAudio(); });
 }
 
 QStringList ReplicateFrame::presetSpeakers()
@@ -59,7 +80,7 @@ QWidget *ReplicateFrame::buildVoiceChoiceRow()
     m_cloneChoice = new QRadioButton(QStringLiteral("Clone Voice URL:"), row);
     m_cloneChoice->setObjectName(QStringLiteral("RadioButton2"));
     m_cloneChoice->setChecked(true);
-    m_cloneAddress = new QLineEdit(MakerAddresses::sampleVoiceRecording(), row);
+    m_cloneAddress = new QLineEdit(ServiceAddresses::cloneSampleRecording(), row);
     m_cloneAddress->setObjectName(QStringLiteral("Edit3"));
     m_cloneAddress->setAccessibleName(QStringLiteral("Clone Voice URL"));
     m_languages = new QComboBox(row);
@@ -93,4 +114,113 @@ void ReplicateFrame::translateCaptions()
     translateButtons();
     m_sampleChoice->setText(translate("Sample Voice:"));
     m_cloneChoice->setText(translate("Clone Voice URL:"));
+}
+
+QString ReplicateFrame::audioPath() const
+{
+    return cloud().settingsFolder() + QStringLiteral("temp.wav");
+}
+
+void ReplicateFrame::send()
+{
+    const auto key =
+        keyOrAsk(host().replicateKey(), translate("Please enter your Replicate credentials."), true);
+    if (!key)
+        return;
+    const auto text = textOrWarn();
+    if (!text)
+        return;
+
+    const QString escaped = JsonEscape(*text);
+    const QByteArray body = m_sampleChoice->isChecked()
+                                ? sampleVoiceBody(escaped, m_speakers->currentText())
+                                : cloneVoiceBody(escaped, m_cloneAddress->text(),
+                                                 ExtractLanguageCode(m_languages->currentText()));
+    m_status->showMessage(translate("Requesting..."));
+    const Creation creation =
+        readCreation(waitFor(createRequest(ServiceAddresses::replicate(), *key, body)), *key);
+    if (creation.notice) {
+        if (creation.notice->kind == Notice::Kind::Warning)
+            showBox(QStringLiteral("WARNING"), creation.notice->text, DialogService::Icon::Warning);
+        else
+            showBox(translate("ERROR"), creation.notice->text, DialogService::Icon::Error);
+    }
+    m_status->showMessage(creation.response.FStatus);
+    if (creation.response.FStatus.isEmpty())
+        return;
+    m_status->showMessage(translate("Requested. Please Wait..."));
+    if (creation.response.FStatus == QLatin1String("starting")) {
+        cloud().currentPredictionId() = creation.response.FID;
+        if (!creation.response.FID.isEmpty())
+            m_timer->start();
+    }
+}
+
+void ReplicateFrame::readPrediction()
+{
+    // A read that outlasts the interval is not joined by a second one.
+    if (m_reading)
+        return;
+    m_reading = true;
+    const QString key = host().replicateKey();
+    const Read read = [&] {
+        const http::Result result = http::performWhileWaiting(
+            readRequest(ServiceAddresses::replicate(), key, cloud().currentPredictionId()));
+        m_reading = false;
+        return readAnswer(result, key);
+    }();
+    const Progress progress = judgeAnswer(read.answer);
+    switch (progress.step) {
+    case Progress::Step::Wait:
+        return;
+    case Progress::Step::Processing:
+        m_status->showMessage(translate("Processing..."));
+        return;
+    case Progress::Step::Stop:
+        // Off before the box opens: ticks during the box must not open more boxes.
+        m_timer->stop();
+        if (!read.errorText.isEmpty())
+            showBox(translate("ERROR"), read.errorText, DialogService::Icon::Error);
+        return;
+    case Progress::Step::Failed:
+        m_timer->stop();
+        m_status->showMessage(translate("Failed!"));
+        QCoreApplication::processEvents();
+        return;
+    case Progress::Step::Succeeded:
+        m_timer->stop();
+        m_status->showMessage(translate("Succeeded"));
+        QCoreApplication::processEvents();
+        StopAudio();
+        QFile::remove(audioPath());
+        if (!progress.outputAddress.isEmpty())
+            fetchOutput(progress.outputAddress);
+        if (QFile::exists(audioPath()))
+            showAudioButtons();
+        QApplication::beep();
+        return;
+    }
+}
+
+// DownloadFile: what goes wrong here is the general error report's.
+void ReplicateFrame::fetchOutput(const QString &address)
+{
+    const http::Result result = http::performWhileWaiting(downloadRequest(address, audioPath()));
+    if (const auto *error = std::get_if<http::TransportError>(&result))
+        throw std::runtime_error(withoutKey(error->message, host().replicateKey()).toStdString());
+    // An error page is no audio: it is not kept as if it were.
+    if (const auto *written = std::get_if<http::FileWritten>(&result);
+        written && (written->status < 200 || written->status > 299)) {
+        QFile::remove(audioPath());
+        throw std::runtime_error(QStringLiteral("HTTP response code: %1").arg(written->status).toStdString());
+    }
+}
+
+void ReplicateFrame::save()
+{
+    if (!QFile::exists(audioPath())) {
+        QApplication::beep();
+        return;
+    }
+    saveAudioAs(audioPath(), QStringLiteral("wav"), QStringLiteral("Wav File (*.wav)"));
 }

@@ -6,14 +6,17 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QStatusBar;
+class QTimer;
 
 // A Replicate tab (TFrame3): sends its text to a hosted speech model, either a preset
-// speaker or a voice cloned from a recording at an address.
+// speaker or a voice cloned from a recording at an address, then reads the prediction
+// every 3 seconds until it ends and fetches its audio ("temp.wav", shared by every
+// Replicate tab).
 class ReplicateFrame : public CloudFrame
 {
     Q_OBJECT
 public:
-    explicit ReplicateFrame(FrameHost &host, QWidget *parent = nullptr);
+    ReplicateFrame(FrameHost &host, CloudHost &cloud, QWidget *parent = nullptr);
 
     void translateCaptions() override;
 
@@ -23,14 +26,22 @@ public:
     QLineEdit *cloneAddress() const { return m_cloneAddress; }
     QComboBox *languageList() const { return m_languages; }
     QStatusBar *statusBar() const { return m_status; }
+    QTimer *pollTimer() const { return m_timer; }
 
     // The 131 preset speakers and the 16 languages of the cloning model, as listed.
     static QStringList presetSpeakers();
     static QStringList cloneLanguages();
 
+protected:
+    QString audioPath() const override;
+    void send() override; // Button15Click
+    void save() override; // Button18Click
+
 private:
     QWidget *buildVoiceChoiceRow();
     void applyMode();
+    void readPrediction(); // TimerReplicateTimer
+    void fetchOutput(const QString &address);
 
     QRadioButton *m_sampleChoice = nullptr;
     QRadioButton *m_cloneChoice = nullptr;
@@ -38,4 +49,6 @@ private:
     QLineEdit *m_cloneAddress = nullptr;
     QComboBox *m_languages = nullptr;
     QStatusBar *m_status = nullptr;
+    QTimer *m_timer = nullptr; // TimerReplicate
+    bool m_reading = false;    // a tick's read is under way
 };

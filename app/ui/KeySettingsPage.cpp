@@ -14,6 +14,7 @@ KeySettingsPage::KeySettingsPage(const QString &objectName, const QString &pageC
     setFixedHeight(60);
     setAccessibleName(pageCaption);
     auto *page = new QWidget(this);
+    m_page = page;
     auto *layout = new QHBoxLayout(page);
     layout->setContentsMargins(6, 2, 6, 2);
     m_label = new QLabel(QStringLiteral("API Key:"), page);
@@ -49,4 +50,18 @@ void KeySettingsPage::setShowCaptions(const QString &caption, const QString &tip
     m_show->setText(caption);
     m_show->setToolTip(tip);
     m_show->setAccessibleName(tip);
+}
+
+QLineEdit *KeySettingsPage::addField(const QString &editName, const QString &caption)
+{
+    auto *label = new QLabel(caption, m_page);
+    label->setObjectName(editName + QStringLiteral("Label"));
+    auto *edit = new QLineEdit(m_page);
+    edit->setObjectName(editName);
+    edit->setAccessibleName(caption);
+    label->setBuddy(edit);
+    auto *layout = static_cast<QHBoxLayout *>(m_page->layout());
+    layout->addWidget(label);
+    layout->addWidget(edit, 1);
+    return edit;
 }

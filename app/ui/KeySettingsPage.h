@@ -23,11 +23,14 @@ public:
     void setPageCaption(const QString &caption) { setTabText(0, caption); }
     // The show toggle's caption and its tooltip (also its accessible name).
     void setShowCaptions(const QString &caption, const QString &tip);
+    // A second field after the key, with its label; the page grows to hold it.
+    QLineEdit *addField(const QString &editName, const QString &caption);
 
 Q_SIGNALS:
     void getKeyClicked();
 
 private:
+    QWidget *m_page;
     QLabel *m_label;
     QLineEdit *m_edit;
     QPushButton *m_getKey;

@@ -46,6 +46,7 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     // every installed voice itself, so the start-up copy has no counterpart here.
 
     loadKeys();
+    setUpServiceAddress();
     m_menu.wordWrap->setChecked(m_ctx.settings.readString(QStringLiteral("WordWrap")) == QLatin1String("ON"));
     const QString defaultTab = m_ctx.settings.readString(QStringLiteral("DefaultNewTab"));
     (defaultTab == QLatin1String("OpenAI")      ? m_menu.defaultOpenAI

@@ -4,6 +4,7 @@
 #include "app/shell/FrameHost.h"
 #include "app/ui/AppContext.h"
 #include "app/ui/MainMenu.h"
+#include "cloud/CloudHost.h"
 
 #include <QMainWindow>
 #include <QSet>
@@ -15,6 +16,7 @@ class ClassicVoiceList;
 class DocumentOpener;
 class KeyKeeper;
 class KeySettingsPage;
+class QLineEdit;
 class MemoEditor;
 class SpVoice;
 class QStackedWidget;
@@ -24,7 +26,7 @@ class UpdateNotifier;
 class Workspace;
 
 // The main window: menu, the two service key pages, the tab strip and the frames.
-class TAppForm : public QMainWindow, public FrameHost
+class TAppForm : public QMainWindow, public FrameHost, public CloudHost
 {
     Q_OBJECT
 public:
@@ -44,6 +46,14 @@ public:
     QString replicateKey() const override;
     void beginBusy() override;
     void endBusy() override;
+
+    // CloudHost (TAppFormCloud.cpp)
+    void setServiceKey(FrameBase::Kind service, const QString &key) override;
+    void showKeyPage(FrameBase::Kind service) override;
+    QString openAiAddress() const override;
+    QString settingsFolder() const override { return m_ctx.settingsFolder; }
+    QString programFolder() const override { return m_ctx.programFolder; }
+    QString &currentPredictionId() override { return m_currentPredictionId; }
 
     const MainMenu &menu() const { return m_menu; }
     Workspace &workspace() const { return *m_workspace; }
@@ -127,6 +137,8 @@ private:
     void togglePage(QAction *item, KeySettingsPage *page, FrameBase::Kind kind);
     void setOptionsVisible(bool visible);
     void setDefaultNewTab(const QString &kind);
+    // The OpenAI page's "API address" field, loaded and stored (TAppFormCloud.cpp).
+    void setUpServiceAddress();
     void closeTabCommand();
     void resetToDefaults();
     void runAsAdministrator();
@@ -141,6 +153,8 @@ private:
     Workspace *m_workspace = nullptr;
     QTimer *m_firstShowTimer = nullptr;
     UpdateNotifier *m_updates = nullptr;
+    QLineEdit *m_openAiAddress = nullptr;
+    QString m_currentPredictionId;
     QString m_placeholder;
     // Commands that later work builds; they stay disabled until then.
     QSet<QAction *> m_unbuilt;

@@ -56,13 +56,14 @@ void TAppForm::YeniSekmeOlustur()
 void TAppForm::YeniSekmeOlusturAI()
 {
     if (roomForTab())
-        openCloudTab(new OpenAIFrame(*this, m_panelFrames), m_menu.openAiApi, &TAppForm::toggleOpenAiPage);
+        openCloudTab(new OpenAIFrame(*this, *this, m_panelFrames), m_menu.openAiApi,
+                     &TAppForm::toggleOpenAiPage);
 }
 
 void TAppForm::YeniSekmeOlusturReplicate()
 {
     if (roomForTab())
-        openCloudTab(new ReplicateFrame(*this, m_panelFrames), m_menu.replicateApi,
+        openCloudTab(new ReplicateFrame(*this, *this, m_panelFrames), m_menu.replicateApi,
                      &TAppForm::toggleReplicatePage);
 }
 

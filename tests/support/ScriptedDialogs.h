@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 // Answers the program's modal boxes and file dialogs from a script, and records what
 // they were asked, so tests can drive commands that would wait for a person.
@@ -24,10 +25,14 @@ public:
     QQueue<QString> saveAnswers;                                 // empty: cancel
     QQueue<QStringList> openAnswers;                             // empty: cancel
     QQueue<std::optional<std::pair<QFont, QColor>>> fontAnswers; // empty: cancel
+    // Runs inside every message box, as the event loop of a real modal box would.
+    std::function<void()> whileShowing;
 
     void showMessage(QWidget *, const QString &caption, const QString &text, Icon icon) override
     {
         messages.append({caption, text, icon});
+        if (whileShowing)
+            whileShowing();
     }
     bool confirm(QWidget *, const QString &, const QString &message, const QString &,
                  const QString &) override

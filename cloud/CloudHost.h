@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/shell/FrameBase.h"
+
+#include <QString>
+
+// What the cloud tabs need of the main window besides FrameHost: the key pages, the
+// service address the user set, the folders, and the one prediction every Replicate tab
+// follows. Called on the UI thread only.
+class CloudHost
+{
+public:
+    virtual ~CloudHost() = default;
+
+    // Puts a key into the service's key field (which stores it).
+    virtual void setServiceKey(FrameBase::Kind service, const QString &key) = 0;
+    // Shows the service's settings page unless it is shown; the focus goes into its key field.
+    virtual void showKeyPage(FrameBase::Kind service) = 0;
+    // The "API address" of the OpenAI page as the user set it (empty: the default).
+    virtual QString openAiAddress() const = 0;
+    // Where the program writes its files, and where its companions lie; both end with "/".
+    virtual QString settingsFolder() const = 0;
+    virtual QString programFolder() const = 0;
+    // CurrentPredictionId: the prediction the timers of all Replicate tabs read.
+    virtual QString &currentPredictionId() = 0;
+};

@@ -1,0 +1,321 @@
+#include "cloud/JsonText.h"
+#include "cloud/OpenAISpeech.h"
+#include "cloud/ReplicatePrediction.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace ReplicatePrediction;
+using Step = Progress::Step;
+
+Q_DECLARE_METATYPE(Step)
+
+namespace {
+
+http::Result answer(int status, const QByteArray &body)
+{
+    return http::Response{status, body};
+}
+
+} // namespace
+
+class TestCloudRequests : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void escapesAsJsonWants_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("quote backslash tab, two lines")
+            << QStringLiteral("say \"hi\"\\\tnow\r\nnext\r\n")
+            << QString::fromUtf8(R"(say \"hi\"\\\tnow\r\nnext\r\n)");
+        QTest::newRow("backspace form feed") << QStringLiteral("\b\f") << QString::fromUtf8(R"(\b\f)");
+        QTest::newRow("code 1") << QStringLiteral("a\x01z") << QString::fromUtf8(R"(a\u0001z)");
+        QTest::newRow("codes 0, 11, 31")
+            << QString(QChar(0)) + QChar(11) + QChar(31) << QString::fromUtf8(R"(\u0000\u000b\u001f)");
+        QTest::newRow("slash and space stay") << QStringLiteral("a/b c") << QStringLiteral("a/b c");
+        QTest::newRow("beyond ASCII stays")
+            << QStringLiteral("ç\u0416\U0001F600") << QStringLiteral("ç\u0416\U0001F600");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void escapesAsJsonWants()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(JsonEscape(text), escaped);
+    }
+
+    // Any text at all, escaped into a body, comes back out of a JSON reader unchanged.
+    void everyEscapedTextIsValidJson()
+    {
+        QString text;
+        for (char16_t c = 0; c < 200; ++c)
+            text += QChar(c);
+        text += QStringLiteral("\U0001F600");
+        const QByteArray json =
+            OpenAISpeech::body(JsonEscape(text), QStringLiteral("m"), QStringLiteral("v"));
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(doc.object().value(QStringLiteral("input")).toString(), text);
+    }
+
+    void trimAndLowerCaseRules()
+    {
+        QCOMPARE(trimControls(QStringLiteral("\x01 \t key\u00A0 \r\n")), QStringLiteral("key\u00A0"));
+        QCOMPARE(trimControls(QStringLiteral(" \x1f\t ")), QString());
+        QCOMPARE(lowerAscii(QStringLiteral("TTS-1-HD ÇİZ")), QStringLiteral("tts-1-hd Çİz"));
+    }
+
+    void openAiBodyIsByteForByte_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("defaults, Hi")
+            << QStringLiteral("Hi\r\n") << QStringLiteral("TTS-1") << QStringLiteral("Alloy")
+            << QByteArray(R"({"input": "Hi\r\n", "model": "tts-1", "voice": "alloy"})");
+        QTest::newRow("hd shimmer") << QStringLiteral("a\r\n") << QStringLiteral("TTS-1-HD")
+                                    << QStringLiteral("Shimmer")
+                                    << QByteArray(
+                                           R"({"input": "a\r\n", "model": "tts-1-hd", "voice": "shimmer"})");
+        QTest::newRow("typed names for another server")
+            << QStringLiteral("a") << QStringLiteral("Kokoro-82M") << QStringLiteral("af_\"Bella\"")
+            << QByteArray("{\"input\": \"a\", \"model\": \"Kokoro-82M\", \"voice\": \"af_\\\"Bella\\\"\"}");
+        QTest::newRow("utf-8, one four-byte sequence")
+            << QStringLiteral("é\U0001F600") << QStringLiteral("TTS-1") << QStringLiteral("Alloy")
+            << QByteArray(
+                   "{\"input\": \"\xc3\xa9\xf0\x9f\x98\x80\", \"model\": \"tts-1\", \"voice\": \"alloy\"}");
+    }
+    void openAiBodyIsByteForByte()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, model);
+        QFETCH(QString, voice);
+        QFETCH(QByteArray, body);
+        const QStringList models{QStringLiteral("TTS-1"), QStringLiteral("TTS-1-HD")};
+        const QStringList voices{QStringLiteral("Alloy"), QStringLiteral("Echo"), QStringLiteral("Shimmer")};
+        QCOMPARE(OpenAISpeech::body(JsonEscape(text), OpenAISpeech::wireName(model, models),
+                                    OpenAISpeech::wireName(voice, voices)),
+                 body);
+    }
+
+    void openAiRequestCarriesTheBearerKey()
+    {
+        const http::Request r =
+            OpenAISpeech::request(QStringLiteral("https://api.openai.com"), QStringLiteral("sk-1"), "{}");
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.url, QStringLiteral("https://api.openai.com/v1/audio/speech"));
+        QCOMPARE(r.headers.value(0).second, QByteArray("Bearer sk-1"));
+        QCOMPARE(r.headers.value(1).second, QByteArray("application/json"));
+        QCOMPARE(r.connectTimeoutMs, 10000);
+        QCOMPARE(r.responseTimeoutMs, 60000);
+        // A self-hosted server needs no key: then no Authorization header at all.
+        const http::Request open = OpenAISpeech::request(QStringLiteral("http://box:8880"), QString(), "{}");
+        QCOMPARE(open.headers.size(), 1);
+        QCOMPARE(open.headers[0].first, QByteArray("Content-Type"));
+    }
+
+    void openAiOutcomes()
+    {
+        const QString key = QStringLiteral("sk-secret-123456");
+        const auto ok = OpenAISpeech::judge(answer(200, QByteArray("ID3\0\1", 5)), key);
+        QVERIFY(ok.audio);
+        QCOMPARE(ok.audioBytes, QByteArray("ID3\0\1", 5));
+        const auto refused = OpenAISpeech::judge(
+            answer(401, R"({"error": {"message": "Incorrect API key provided: sk-secret-123456."}})"), key);
+        QVERIFY(!refused.audio);
+        QCOMPARE(refused.errorText,
+                 QString::fromUtf8(R"({"error": {"message": "Incorrect API key provided: [key]."}})"));
+        QCOMPARE(OpenAISpeech::judge(answer(503, ""), key).errorText,
+                 QStringLiteral("HTTP response code: 503"));
+        QCOMPARE(OpenAISpeech::judge(http::TransportError{QStringLiteral("Could not resolve host")}, key)
+                     .errorText,
+                 QStringLiteral("Could not resolve host"));
+    }
+
+    void languageCodes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("English") << QStringLiteral("English [en]") << QStringLiteral("en");
+        QTest::newRow("Chinese") << QStringLiteral("Chinese [zh-cn]") << QStringLiteral("zh-cn");
+        QTest::newRow("no bracket") << QStringLiteral("English") << QString();
+        QTest::newRow("no closing bracket") << QStringLiteral("English [en") << QString();
+        QTest::newRow("first pair wins") << QStringLiteral("a [x] [y]") << QStringLiteral("x");
+    }
+    void languageCodes()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, code);
+        QCOMPARE(ExtractLanguageCode(item), code);
+    }
+
+    void replicateBodiesAreByteForByte()
+    {
+        const QByteArray sample =
+            R"({"version": "b76242b40d67c76ab6742e987628a2a9ac019e11d56ab96c4e91ce03b79b2787", )"
+            R"("input": {"prompt": "Hi\r\n", "text_temp": 0.7, "output_full": false, )"
+            R"("waveform_temp": 0.7, "history_prompt": "announcer"}})";
+        QCOMPARE(sampleVoiceBody(JsonEscape(QStringLiteral("Hi\r\n")), QStringLiteral("announcer")), sample);
+        const QByteArray clone =
+            R"({"version": "684bc3855b37866c0c65add2ff39c78f3dea3f4ff103a436465326e0f438d55e", )"
+            R"("input": {"text": "Hi\r\n", "speaker": "https://h/male.wav", "language": "zh-cn", )"
+            R"("cleanup_voice": false}})";
+        QCOMPARE(cloneVoiceBody(JsonEscape(QStringLiteral("Hi\r\n")), QStringLiteral("https://h/male.wav"),
+                                QStringLiteral("zh-cn")),
+                 clone);
+    }
+
+    // A quotation mark in the typed address stays inside its string.
+    void cloneAddressIsEscaped()
+    {
+        const QString address = QStringLiteral("https://h/a\".wav\\x");
+        const QByteArray body = cloneVoiceBody(QStringLiteral("t"), address, QStringLiteral("en"));
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        QVERIFY(doc.isObject());
+        QCOMPARE(doc.object()
+                     .value(QStringLiteral("input"))
+                     .toObject()
+                     .value(QStringLiteral("speaker"))
+                     .toString(),
+                 address);
+    }
+
+    void replicateRequests()
+    {
+        const auto create =
+            createRequest(QStringLiteral("https://api.replicate.com"), QStringLiteral("r8_k"), "{}");
+        QCOMPARE(create.url, QStringLiteral("https://api.replicate.com/v1/predictions"));
+        QCOMPARE(create.method, QByteArray("POST"));
+        QCOMPARE(create.headers.value(0), std::pair(QByteArray("Authorization"), QByteArray("Token r8_k")));
+        QCOMPARE(create.responseTimeoutMs, 600000);
+        const auto read = readRequest(QStringLiteral("https://api.replicate.com"), QStringLiteral("r8_k"),
+                                      QStringLiteral("p42"));
+        QCOMPARE(read.url, QStringLiteral("https://api.replicate.com/v1/predictions/p42"));
+        QCOMPARE(read.method, QByteArray("GET"));
+        QCOMPARE(read.headers.size(), 1);
+        const auto download =
+            downloadRequest(QStringLiteral("https://d/x.wav"), QStringLiteral("/f/temp.wav"));
+        QVERIFY(download.headers.isEmpty());
+        QCOMPARE(download.downloadPath, QStringLiteral("/f/temp.wav"));
+        QCOMPARE(download.connectTimeoutMs, 5000);
+        QCOMPARE(download.responseTimeoutMs, 50000);
+    }
+
+    void creationAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("response");
+        QTest::addColumn<QString>("fstatus");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("warning");
+        const QByteArray starting = R"( {"id": "ufawqhfynnddngldkgtslldrkq", "status": "Starting"} )";
+        QTest::newRow("201 starting")
+            << 201 << starting << QString::fromUtf8(starting.trimmed()) << QStringLiteral("starting")
+            << QStringLiteral("ufawqhfynnddngldkgtslldrkq") << QString();
+        QTest::newRow("201 garbage") << 201 << QByteArray("{not json") << QStringLiteral("{not json")
+                                     << QString() << QString() << QString();
+        QTest::newRow("201 status not text")
+            << 201 << QByteArray(R"({"status": {"a": 1}, "id": 7})")
+            << QString::fromUtf8(R"({"status": {"a": 1}, "id": 7})") << QString() << QString() << QString();
+        QTest::newRow("402") << 402
+                             << QByteArray(
+                                    R"({"title":"Billing required","detail":"Add a card","status":402})")
+                             << QString() << QString() << QString()
+                             << QStringLiteral("HTTP response code: 402\n\nPayment Required!");
+        const QByteArray throttled = R"({"detail":"Request was throttled. Your rate limit resets in ~30s."})";
+        QTest::newRow("429") << 429 << throttled << QString::fromUtf8(throttled) << QString() << QString()
+                             << QStringLiteral("HTTP response code: 429");
+        QTest::newRow("200 is not a creation")
+            << 200 << QByteArray(R"({"id": "x", "status": "starting"})")
+            << QString::fromUtf8(R"({"id": "x", "status": "starting"})") << QString() << QString()
+            << QStringLiteral("HTTP response code: 200");
+    }
+    void creationAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, response);
+        QFETCH(QString, fstatus);
+        QFETCH(QString, id);
+        QFETCH(QString, warning);
+        const Creation c = readCreation(answer(status, body), QStringLiteral("r8_secret_key"));
+        QCOMPARE(c.response.FResponse, response);
+        QCOMPARE(c.response.FStatus, fstatus);
+        QCOMPARE(c.response.FID, id);
+        QCOMPARE(c.notice.has_value(), !warning.isEmpty());
+        if (c.notice) {
+            QCOMPARE(c.notice->kind, Notice::Kind::Warning);
+            QCOMPARE(c.notice->text, warning);
+        }
+    }
+
+    void creationTransportErrorIsAnErrorBox()
+    {
+        const Creation c = readCreation(http::TransportError{QStringLiteral("Connection refused")}, {});
+        QVERIFY(c.response.FResponse.isEmpty() && c.response.FStatus.isEmpty() && c.response.FID.isEmpty());
+        QCOMPARE(c.notice->kind, Notice::Kind::Error);
+        QCOMPARE(c.notice->text, QStringLiteral("Connection refused"));
+    }
+
+    void readAnswers()
+    {
+        QCOMPARE(readAnswer(answer(500, "  <html>oops</html>\n"), {}).answer,
+                 QStringLiteral("<html>oops</html>"));
+        const Read failed = readAnswer(http::TransportError{QStringLiteral("timed out")}, {});
+        QCOMPARE(failed.answer, QStringLiteral("!!!ERROR!!!"));
+        QCOMPARE(failed.errorText, QStringLiteral("timed out"));
+    }
+
+    void progressOfAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("processing") << QString::fromUtf8(R"({"status": "processing", "output": null})")
+                                    << Step::Processing << QString();
+        QTest::newRow("succeeded, output text")
+            << QStringLiteral("{\"status\": \"succeeded\", \"output\": \" https://d/o.wav\\n\"}")
+            << Step::Succeeded << QStringLiteral("https://d/o.wav");
+        QTest::newRow("succeeded, audio_out")
+            << QStringLiteral("{\"status\": \"succeeded\", \"output\": {\"audio_out\": \"https://d/a.wav\"}}")
+            << Step::Succeeded << QStringLiteral("https://d/a.wav");
+        QTest::newRow("succeeded, output list")
+            << QString::fromUtf8(R"({"status": "succeeded", "output": ["x"]})") << Step::Succeeded
+            << QString();
+        QTest::newRow("succeeded, audio_out not text")
+            << QString::fromUtf8(R"({"status": "succeeded", "output": {"audio_out": 5}})") << Step::Succeeded
+            << QString();
+        QTest::newRow("Succeeded capitalised waits")
+            << QString::fromUtf8(R"({"status": "Succeeded"})") << Step::Wait << QString();
+        QTest::newRow("failed") << QString::fromUtf8(R"({"status": "failed", "error": "x"})") << Step::Failed
+                                << QString();
+        QTest::newRow("canceled") << QString::fromUtf8(R"({"status": "canceled"})") << Step::Failed
+                                  << QString();
+        QTest::newRow("aborted") << QString::fromUtf8(R"({"status": "aborted"})") << Step::Failed
+                                 << QString();
+        QTest::newRow("starting") << QString::fromUtf8(R"({"status": "starting"})") << Step::Wait
+                                  << QString();
+        QTest::newRow("status not text") << QString::fromUtf8(R"({"status": 3})") << Step::Wait << QString();
+        QTest::newRow("garbage") << QStringLiteral("<html>502 Bad Gateway</html>") << Step::Wait << QString();
+        QTest::newRow("array") << QString::fromUtf8(R"(["succeeded"])") << Step::Wait << QString();
+        QTest::newRow("read failed") << QStringLiteral("!!!ERROR!!!") << Step::Stop << QString();
+    }
+    void progressOfAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(Step, step);
+        QFETCH(QString, output);
+        const Progress p = judgeAnswer(answer);
+        QCOMPARE(p.step, step);
+        QCOMPARE(p.outputAddress, output);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudRequests)
+#include "tst_cloudrequests.moc"
