@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTest::newRow("value missing")
             << QStringList{"--render", "IN", "OUT.wav", "--voice"} << 2 << "--voice needs a value";
         QTest::newRow("unknown voice") << QStringList{"--render", "IN", "OUT.wav", "--voice", "Martian"} << 1
-                                       << "no voice is called \"Klingon\"";
+                                       << "no voice is called \"Martian\"";
         QTest::newRow("missing input") << QStringList{"--render", "NOFILE", "OUT.wav"} << 1 << "NOFILE";
         QTest::newRow("empty input") << QStringList{"--render", "EMPTY", "OUT.wav"} << 1
                                      << "nothing to write";

@@ -3,7 +3,7 @@
 #include "app/ui/Workspace.h"
 #include "services/TNewVer.h"
 #include "support/SilentServer.h"
-#include "support/WindowFixture.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
