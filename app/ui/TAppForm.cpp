@@ -74,7 +74,7 @@ TAppForm::~TAppForm() = default;
 void TAppForm::buildWindow()
 {
     m_menu.build(menuBar(), this);
-    m_unbuilt = {m_menu.open,    m_menu.speak,  m_menu.saveMp3, m_menu.saveWav, m_menu.batch,
+    m_unbuilt = {m_menu.open,    m_menu.speak,  m_menu.saveMp3, m_menu.saveWav,     m_menu.batch,
                  m_menu.silence, m_menu.pdfium, m_menu.xpdf,    m_menu.contextSpeak};
     for (QAction *a : std::as_const(m_unbuilt))
         a->setEnabled(false);
