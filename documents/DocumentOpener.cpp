@@ -2,6 +2,7 @@
 
 #include "app/core/TextCatalogue.h"
 #include "app/shell/DialogService.h"
+#include "app/shell/ScopedBusyCursor.h"
 #include "documents/OpenMessages.h"
 
 #include <QEventLoop>
@@ -20,15 +21,6 @@ namespace {
 // A read that has not ended by then gets its progress dialog.
 constexpr int ProgressDelayMs = 400;
 constexpr int ProgressRefreshMs = 100;
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 // Progress of a read: what is known of it, in the dialog's range of 0..1000.
 void showProgress(QProgressDialog &dialog, const ReadProgress &progress)
@@ -82,7 +74,7 @@ bool DocumentOpener::DosyaAc(const QString &path, QPlainTextEdit *editor)
 
 DocumentText DocumentOpener::readWithProgress(const QString &path)
 {
-    const BusyCursor busy;
+    const ScopedBusyCursor busy;
     std::stop_source stop;
     ReadProgress progress;
     const ReadOptions options = m_ctx.options;

@@ -3,9 +3,9 @@
 #include "app/core/AppIdentity.h"
 #include "app/core/MakerAddresses.h"
 #include "app/core/TextCatalogue.h"
-#include "app/shell/BusyCursor.h"
 #include "app/shell/DialogService.h"
 #include "app/shell/GeneralErrorHandler.h"
+#include "app/shell/ScopedBusyCursor.h"
 #include "platform/http/HttpTransfer.h"
 #include "services/MakerRequest.h"
 #include "services/MarkPanel.h"
@@ -143,7 +143,7 @@ void TFeedbackForm::BitBtn1Click()
         FeedbackRules::formFields(f, AppIdentity::AppDisplayName(), AppIdentity::AppVersionText()));
     std::optional<QByteArray> answer;
     try {
-        const BusyCursor busy;
+        const ScopedBusyCursor busy;
         answer = MakerRequest::answer(http::performWhileWaiting(
             MakerRequest::formPost(MakerAddresses::feedbackService(), form, timeoutMs)));
     } catch (const std::exception &) {

@@ -1,5 +1,6 @@
 // The command-line renderer, run as people run it: the real program in a process of its own.
 #include "support/AudioInfo.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,18 +40,6 @@ QString prose(int size)
     return text;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class RenderCommandLineTest : public QObject
@@ -80,7 +69,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.txt"));
-        writeFile(in, prose(600).toUtf8());
+        QVERIFY(writeBytes(in, prose(600).toUtf8()));
         const QString normal = dir.filePath(QStringLiteral("normal.wav"));
         const QString fast = dir.filePath(QStringLiteral("fast.wav"));
         QCOMPARE(talvaro({"--render", in, normal, "--voice", "en", "--format", "18"}).exitCode, 0);
@@ -105,7 +94,7 @@ private Q_SLOTS:
         const QString out = dir.filePath(QStringLiteral("from stdin.MP3"));
         QCOMPARE(talvaro({"--render", "-", out}, prose(300).toUtf8()).exitCode, 0);
         QVERIFY(audioInfo(out).frames > 22050);
-        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("from stdin.MP3")});
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("from stdin.MP3")});
     }
 
     void badArguments_data()
@@ -138,8 +127,8 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("IN")), "Some text.");
-        writeFile(dir.filePath(QStringLiteral("EMPTY")), "");
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("IN")), "Some text."));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("EMPTY")), ""));
         for (QString &a : args) {
             if (a == QLatin1String("IN") || a == QLatin1String("EMPTY") || a == QLatin1String("NOFILE") ||
                 a == QLatin1String("OUT.wav"))
@@ -149,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
-        QCOMPARE(entries(dir.path()), (QStringList{"EMPTY", "IN"}));
+        QCOMPARE(folderEntries(dir.path()), (QStringList{"EMPTY", "IN"}));
     }
 
     // Ctrl+C while the workers speak: every part of the work stops and nothing is left.
@@ -157,16 +146,17 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.txt"));
-        writeFile(in, prose(60000).toUtf8());
+        QVERIFY(writeBytes(in, prose(60000).toUtf8()));
         const QString out = dir.filePath(QStringLiteral("book.wav"));
         QProcess p;
         p.start(kProgram, {QStringLiteral("--render"), in, out});
         QVERIFY(p.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return entries(dir.path()).size() > 1; }, 60000)); // the file is begun
+        QVERIFY(QTest::qWaitFor([&] { return folderEntries(dir.path()).size() > 1; },
+                                60000)); // the file is begun
         ::kill(pid_t(p.processId()), SIGINT);
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 130);
-        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("in.txt")});
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("in.txt")});
         // No worker outlives the rendering.
         QProcess ps;
         ps.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("talvaro --render-worker")});

@@ -3,6 +3,7 @@
 #include "speech/RenderJob.h"
 #include "speech/SpeechMarkup.h"
 #include "speech/UniqueFileName.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,24 +89,6 @@ double correlation(const std::vector<double> &x, const std::vector<double> &y)
     return sxy / std::sqrt(sxx * syy);
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class RenderJobTest : public QObject
@@ -189,7 +172,7 @@ private Q_SLOTS:
         for (const QString &f : folders)
             QVERIFY(QDir(dir.path()).mkpath(f));
         for (const QString &f : files)
-            writeFile(dir.filePath(f), "x");
+            QVERIFY(writeBytes(dir.filePath(f), "x"));
         QCOMPARE(UniqueFileName(dir.filePath(wished)), dir.filePath(expected));
     }
 
@@ -224,18 +207,18 @@ private Q_SLOTS:
         QCOMPARE(a.info.channels, channels);
         QCOMPARE(a.info.format & SF_FORMAT_SUBMASK, subtype);
         QVERIFY2(a.info.frames > rate, "at least a second of speech");
-        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("hello.wav")});
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("hello.wav")});
     }
 
     void wavReplacesAnExistingFile()
     {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("song.wav"));
-        writeFile(out, "not a sound");
+        QVERIFY(writeBytes(out, "not a sound"));
         QCOMPARE(RenderJob::run(m_engine, request(QStringLiteral("Replaced. "), out)).status,
                  RenderOutcome::Status::Completed);
         QVERIFY(readAudio(out).ok);
-        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("song.wav")});
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.wav")});
     }
 
     // Several engines make the audio one engine makes. espeak-ng carries a little filter
@@ -268,13 +251,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString song = dir.filePath(QStringLiteral("song.wav"));
         const QString song2 = dir.filePath(QStringLiteral("song (2).wav"));
-        writeFile(song, "first");
-        writeFile(song2, "second");
+        QVERIFY(writeBytes(song, "first"));
+        QVERIFY(writeBytes(song2, "second"));
         RenderJob job(m_engine, request(QStringLiteral("An MP3 file, please. "), dir.filePath("song.mp3")));
         QStringList duringEncoding;
         connect(&job, &RenderJob::stageChanged, &job, [&](RenderJob::Stage stage) {
             if (stage == RenderJob::Stage::Encoding)
-                duringEncoding = entries(dir.path());
+                duringEncoding = folderEntries(dir.path());
         });
         RenderOutcome outcome;
         bool ended = false;
@@ -287,9 +270,9 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, RenderOutcome::Status::Completed);
         QVERIFY2(duringEncoding.contains(QStringLiteral("song (3).wav")),
                  qPrintable(duringEncoding.join('|')));
-        QCOMPARE(contents(song), QByteArray("first"));
-        QCOMPARE(contents(song2), QByteArray("second"));
-        QCOMPARE(entries(dir.path()), (QStringList{"song (2).wav", "song.mp3", "song.wav"}));
+        QCOMPARE(readBytes(song), QByteArray("first"));
+        QCOMPARE(readBytes(song2), QByteArray("second"));
+        QCOMPARE(folderEntries(dir.path()), (QStringList{"song (2).wav", "song.mp3", "song.wav"}));
         const Audio mp3 = readAudio(dir.filePath("song.mp3"));
         QVERIFY2(mp3.ok, "the MP3 decodes");
         QVERIFY(mp3.info.frames > 22050);
@@ -311,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(RenderJob::run(m_engine, request(QStringLiteral("Names are names. "), out)).status,
                  RenderOutcome::Status::Completed);
         QVERIFY(readAudio(out).ok);
-        QCOMPARE(entries(dir.path()), QStringList{name});
+        QCOMPARE(folderEntries(dir.path()), QStringList{name});
         QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
     }
 
@@ -321,7 +304,7 @@ private Q_SLOTS:
         RenderRequest r = request(QStringLiteral("No encoder. "), dir.filePath("song.mp3"));
         r.encoder = dir.filePath(QStringLiteral("no-such-ffmpeg"));
         QCOMPARE(RenderJob::run(m_engine, r).status, RenderOutcome::Status::EncoderMissing);
-        QCOMPARE(entries(dir.path()), QStringList{});
+        QCOMPARE(folderEntries(dir.path()), QStringList{});
     }
 
     // An MP3 that was there before a failed encoding is not taken for the result.
@@ -329,12 +312,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("song.mp3"));
-        writeFile(out, "old mp3");
+        QVERIFY(writeBytes(out, "old mp3"));
         RenderRequest r = request(QStringLiteral("The encoder fails. "), out);
         r.encoder = QStandardPaths::findExecutable(QStringLiteral("false"));
         QCOMPARE(RenderJob::run(m_engine, r).status, RenderOutcome::Status::EncoderFailed);
-        QCOMPARE(contents(out), QByteArray("old mp3"));
-        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("song.mp3")});
+        QCOMPARE(readBytes(out), QByteArray("old mp3"));
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.mp3")});
     }
 
     void cancelKeepsTheOldFile_data()
@@ -352,11 +335,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QTemporaryDir dir;
         const QString out = dir.filePath(name);
-        writeFile(out, "old");
+        QVERIFY(writeBytes(out, "old"));
         const RenderOutcome outcome = runAndCancel(request(prose(40000), out, engines));
         QCOMPARE(outcome.status, RenderOutcome::Status::Cancelled);
-        QCOMPARE(contents(out), QByteArray("old"));
-        QCOMPARE(entries(dir.path()), QStringList{name});
+        QCOMPARE(readBytes(out), QByteArray("old"));
+        QCOMPARE(folderEntries(dir.path()), QStringList{name});
     }
 
     // A worker cut off half way (its output closed after 200 kB) fails the rendering.
@@ -364,7 +347,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("song.wav"));
-        writeFile(out, "old");
+        QVERIFY(writeBytes(out, "old"));
         RenderRequest r = request(prose(30000), out, 2);
         r.workerProgram = QStandardPaths::findExecutable(QStringLiteral("sh"));
         r.workerArguments = QStringList{QStringLiteral("-c"),
@@ -372,8 +355,8 @@ private Q_SLOTS:
         const RenderOutcome outcome = RenderJob::run(m_engine, r);
         QCOMPARE(outcome.status, RenderOutcome::Status::Failed);
         QVERIFY(!outcome.message.isEmpty());
-        QCOMPARE(contents(out), QByteArray("old"));
-        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("song.wav")});
+        QCOMPARE(readBytes(out), QByteArray("old"));
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.wav")});
     }
 
     void preparingFailuresThrow_data()
@@ -401,7 +384,7 @@ private Q_SLOTS:
             RenderJob job(m_engine, r);
             QVERIFY_THROWS_EXCEPTION(SpeechError, job.start());
         }
-        QCOMPARE(entries(dir.path()), QStringList{});
+        QCOMPARE(folderEntries(dir.path()), QStringList{});
     }
 };
 
