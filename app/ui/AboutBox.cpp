@@ -3,6 +3,7 @@
 #include "app/core/AppIdentity.h"
 #include "app/core/MakerAddresses.h"
 #include "app/core/TextCatalogue.h"
+#include "app/shell/AppIcon.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -45,8 +46,7 @@ QLabel *link(const QString &address, QWidget *parent)
 
 QIcon AboutBox::programIcon()
 {
-    Q_INIT_RESOURCE(AppIcon);
-    return QIcon(QStringLiteral(":/app/icons/talvaro.svg"));
+    return appIcon();
 }
 
 QString AboutBox::fullVersion()
