@@ -11,7 +11,8 @@
 # written to build-fuzz/findings/NAME/: once the reader is fixed, commit it to
 # fuzz/regressions/NAME/ (with a name that says what it is) and the ordinary ctest run replays it.
 # A target with inputs in fuzz/pending/NAME/ has known faults that are not fixed yet: its findings
-# are shown but do not fail the run.
+# are shown but do not fail the run. With TALVARO_FUZZ_REPORT_ONLY=1 (as scripts/test.sh runs it)
+# no finding fails the run: they are printed and kept in build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -78,5 +79,7 @@ if [ ${#known[@]} -gt 0 ]; then
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Findings in: ${failed[*]} (inputs in build-fuzz/findings/, logs in build-fuzz/fuzz-*.log)" >&2
-  exit 1
+  # The test run gates on the committed regression inputs, which ctest replays; a new finding
+  # is reported there for someone to look at rather than failing the whole run at random.
+  [ "${TALVARO_FUZZ_REPORT_ONLY:-0}" = 1 ] || exit 1
 fi

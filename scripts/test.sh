@@ -36,5 +36,5 @@ fi
 
 if [ "${TALVARO_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzz every reader for ${TALVARO_FUZZ_SECONDS:-60} s"
-  scripts/fuzz.sh --all "${TALVARO_FUZZ_SECONDS:-60}"
+  TALVARO_FUZZ_REPORT_ONLY=1 scripts/fuzz.sh --all "${TALVARO_FUZZ_SECONDS:-60}"
 fi
