@@ -55,6 +55,10 @@ private Q_SLOTS:
                                           << 1045 << QString::fromUtf8("łódż");
         QTest::newRow("Greek") << QByteArray("\xC1\xE8") << 1032 << QString::fromUtf8("Αθ");
         QTest::newRow("Japanese") << QByteArray("\x93\xFA\x96\x7B") << 1041 << QString::fromUtf8("日本");
+        // Windows' table for 932 (as iconv's CP932) keeps every ASCII control as it is.
+        QTest::newRow("Japanese controls")
+            << QByteArray("\x1A\x1C\x7F\x93\xFA\x1B", 6) << 1041
+            << QString(QChar(0x1A)) + QChar(0x1C) + QChar(0x7F) + QString::fromUtf8("日") + QChar(0x1B);
         QTest::newRow("UTF-8 mark wins")
             << QByteArray("\xEF\xBB\xBF\xC5\x9E") << 1049 << QString::fromUtf8("Ş");
         QTest::newRow("UTF-16 LE mark")
