@@ -47,6 +47,7 @@ void write(const QString &path, const QList<QPair<QString, QByteArray>> &entries
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         fuzzFailure(__FILE__, __LINE__, "making a zip file", path);
+    bool added = false;
     for (const auto &[name, bytes] : entries) {
         // libzip reads the buffer when the archive is closed; the entries outlive that.
         zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
@@ -58,6 +59,7 @@ void write(const QString &path, const QList<QPair<QString, QByteArray>> &entries
             zip_source_free(source);
             continue;
         }
+        added = true;
         zip_set_file_compression(archive, zip_uint64_t(index), deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 1);
     }
     if (zip_close(archive) != 0) {
@@ -65,6 +67,9 @@ void write(const QString &path, const QList<QPair<QString, QByteArray>> &entries
         zip_discard(archive);
         fuzzFailure(__FILE__, __LINE__, "making a zip file", message);
     }
+    // libzip writes no file for an archive without entries: an empty archive is its end record.
+    if (!added)
+        fuzzWriteFile(path, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
 }
 
 } // namespace FuzzDocument

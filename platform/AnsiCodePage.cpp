@@ -1,5 +1,7 @@
 #include "platform/AnsiCodePage.h"
 
+#include "platform/UnicodeText.h"
+
 #include <QStringDecoder>
 
 #include <array>
@@ -95,6 +97,13 @@ const std::map<int, ControlBytes> &movedControls()
     return moved;
 }
 
+// Text after a UTF-16 byte-order mark; a last byte without its partner is U+FFFD.
+QString decodeUtf16(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+    return UnicodeText::withoutLoneSurrogates(decode(bytes));
+}
+
 } // namespace
 
 namespace AnsiCodePage {
@@ -164,9 +173,9 @@ QString decodeAnsi(const QByteArray &bytes, int langId)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+        return decodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+        return decodeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
     const int codePage = forLanguage(langId);
     QStringDecoder decoder(decoderName(codePage).constData());
     // Qt without ICU knows no Windows code pages: Latin-1 keeps ASCII right at least.

@@ -1,7 +1,8 @@
 #include "app/core/IniText.h"
 
+#include "platform/UnicodeText.h"
+
 #include <QList>
-#include <QStringDecoder>
 
 namespace {
 
@@ -95,16 +96,6 @@ QByteArray lineBreakOf(const QByteArray &text)
     return "\n";
 }
 
-// A value's own text: a U+FEFF at its start is a character of the value (only the file's
-// first bytes can be a byte-order mark), which QString::fromUtf8 would drop. Stateless: a
-// sequence cut short at the end still comes out as U+FFFD.
-QString valueText(const QByteArray &bytes)
-{
-    QStringDecoder decode(QStringConverter::Utf8,
-                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    return decode(bytes);
-}
-
 QByteArray singleLine(const QString &value)
 {
     QString flat = value;
@@ -125,7 +116,8 @@ std::optional<QString> value(const QByteArray &text, const QString &section, con
     if (place.key < 0)
         return std::nullopt;
     const QByteArray line = content(text, lines[place.key]);
-    return valueText(line.mid(line.indexOf('=') + 1).trimmed());
+    // Only the file's first bytes can be a byte-order mark; a U+FEFF starting a value is kept.
+    return UnicodeText::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed());
 }
 
 QByteArray withValue(const QByteArray &text, const QString &section, const QString &key, const QString &value)

@@ -85,13 +85,12 @@ void speech(const http::Result &result, const QString &key)
     const auto *response = std::get_if<http::Response>(&result);
     const bool audio = response && response->status == 200;
     FUZZ_CHECK(outcome.audio == audio, outcome.errorText);
-    if (audio) {
+    if (audio)
         FUZZ_CHECK(outcome.audioBytes == response->body,
                    QStringLiteral("the audio is not the answer's body"));
-    } else {
+    if (response && !audio)
         FUZZ_CHECK(saysSomething(outcome.errorText), QStringLiteral("an empty error box"));
-        FUZZ_CHECK(!showsKey(outcome.errorText, key), outcome.errorText);
-    }
+    FUZZ_CHECK(!showsKey(outcome.errorText, key), outcome.errorText);
 }
 
 } // namespace

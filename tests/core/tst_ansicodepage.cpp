@@ -65,6 +65,18 @@ private Q_SLOTS:
             << QByteArray("\xFF\xFE\x5E\x01", 4) << 1252 << QString::fromUtf8("Ş");
         QTest::newRow("UTF-16 BE mark")
             << QByteArray("\xFE\xFF\x01\x5E", 4) << 1252 << QString::fromUtf8("Ş");
+        // Broken UTF-16 decodes as Python's "replace" does it.
+        QTest::newRow("UTF-16 lone low surrogate") << QByteArray("\xFF\xFE\x00\xDC\x41\x00", 6) << 1252
+                                                   << QString::fromUtf8("\xEF\xBF\xBD"
+                                                                        "A");
+        QTest::newRow("UTF-16 high surrogate before a letter")
+            << QByteArray("\xFE\xFF\xD8\x3D\x00\x41", 6) << 1252
+            << QString::fromUtf8("\xEF\xBF\xBD"
+                                 "A");
+        QTest::newRow("UTF-16 pair kept")
+            << QByteArray("\xFE\xFF\xD8\x3D\xDE\x00", 6) << 1252 << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("UTF-16 odd last byte")
+            << QByteArray("\xFF\xFE\x41\x00\x42", 5) << 1252 << QString::fromUtf8("A\xEF\xBF\xBD");
     }
 
     void decodeAnsi()
