@@ -23,6 +23,9 @@ BatchFileList::BatchFileList(const TextCatalogue &catalogue, QString listFile, Q
     setTabKeyNavigation(false);
     setWordWrap(false);
     verticalHeader()->hide();
+    // Rows as tight as a list's, not a spreadsheet's.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     viewport()->setAcceptDrops(true);
