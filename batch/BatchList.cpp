@@ -2,6 +2,7 @@
 
 #include "app/core/AtomicFile.h"
 #include "app/core/FormatCount.h"
+#include "platform/UnicodeText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,9 +38,11 @@ QString decode(const QByteArray &bytes)
             break;
         }
     }
-    // A second mark right after the first (a tool that added its own) is dropped too.
-    QStringDecoder decoder(encoding);
-    return decoder.decode(body);
+    // A second mark right after the first (a tool that added its own) is dropped too. Stateless:
+    // a sequence cut short at the end is U+FFFD, not dropped; half a surrogate pair (which the
+    // UTF-16 and UTF-32 decoders pass on) is U+FFFD too.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return UnicodeText::withoutLoneSurrogates(decoder.decode(body));
 }
 
 bool isBlank(QStringView line)

@@ -18,17 +18,6 @@ void needApplication()
     }
 }
 
-bool isValidUtf16(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return false;
-    }
-    return true;
-}
-
 QList<QPair<QString, QByteArray>> entriesFrom(FuzzInput &input, bool *deflated)
 {
     const int count = 1 + input.choose(8);

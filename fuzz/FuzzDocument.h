@@ -13,9 +13,6 @@ namespace FuzzDocument {
 // Starts the (offscreen) GUI application once: HTML is laid out with the GUI's fonts.
 void needApplication();
 
-// No half of a surrogate pair without its other half.
-bool isValidUtf16(const QString &text);
-
 // A zip package whose entries the input names and fills, so that a reader of packages gets past
 // the archive (with its checksums right) to the parts inside.
 

@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
                QStringLiteral("error %1").arg(int(got.error)));
     FUZZ_CHECK(got.ok() || got.text.isEmpty(), got.text.left(200));
     FUZZ_CHECK(got.text.size() <= sizeLimit, QStringLiteral("%1 characters").arg(got.text.size()));
-    FUZZ_CHECK(FuzzDocument::isValidUtf16(got.text), got.text.left(200));
+    FUZZ_CHECK(fuzzIsValidUtf16(got.text), got.text.left(200));
     return 0;
 }

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const DocumentText got = readDocument(path, options);
     using Error = DocumentText::Error;
     FUZZ_CHECK(got.ok() || got.text.isEmpty(), got.text.left(200));
-    FUZZ_CHECK(FuzzDocument::isValidUtf16(got.text), got.text.left(200));
+    FUZZ_CHECK(fuzzIsValidUtf16(got.text), got.text.left(200));
     FUZZ_CHECK(got.text.size() <= sizeLimit, QStringLiteral("%1 characters").arg(got.text.size()));
     if (bytes.size() > sizeLimit) {
         FUZZ_CHECK(got.error == Error::TooLarge, QStringLiteral("error %1").arg(int(got.error)));

@@ -68,6 +68,14 @@ private Q_SLOTS:
             << QByteArray("\xEF\xBB\xBF/good.txt\r\n/b\xFF"
                           "ad.txt\r\n/also good.txt\r\n")
             << QStringList{u"/good.txt"_s, u"/b\ufffdad.txt"_s, u"/also good.txt"_s};
+        // Broken UTF-16 reads as Python's "replace" decodes it.
+        QTest::newRow("half a surrogate pair, an odd last byte")
+            << QByteArray("\xFF\xFE/\x00"
+                          "a\x00\x00\xDC\r\x00\n\x00/\x00"
+                          "b\x00"
+                          "c",
+                          17)
+            << QStringList{u"/a\ufffd"_s, u"/b\ufffd"_s};
     }
     void tolerantReading()
     {
