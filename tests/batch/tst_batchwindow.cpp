@@ -9,8 +9,10 @@
 #include "batch/TFormBatchConversion.h"
 #include "core/ReadOnlyFolder.h"
 #include "documents/DocumentOpener.h"
+#include "platform/speech/SpVoice.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicRendering.h"
+#include "speech/ClassicSpeech.h"
 #include "speech/RenderProgressDialog.h"
 #include "support/AudioInfo.h"
 #include "support/DocumentFixtures.h"
@@ -311,9 +313,9 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path(u"out"_s)));
     }
 
-    // Text, PDF and Word documents to MP3 into a folder that does not exist yet: the
-    // names the cases call for, each file the speech of its own document, the
-    // editor left with the last text, and the success box.
+    // Text, PDF and Word documents to MP3 into a folder that does not exist yet: clashing
+    // and repeated names numbered, each file the speech of its own document, the editor
+    // left with the last text, and the success box.
     void mp3RunOverEveryKind()
     {
         const QString a = textFile(u"one/a.txt"_s, "Short.");
@@ -510,6 +512,38 @@ private Q_SLOTS:
         QCOMPARE(dialogs().messages.size(), 1);
         QCOMPARE(dialogs().messages[0].text,
                  u"Conversion cancelled: 1 of 3 files converted.\r\rDestination: "_s + destination);
+    }
+
+    // Speech read aloud in another tab goes on while a run opens and renders its files.
+    void liveSpeechGoesOnDuringARun()
+    {
+        m_tab->memo()->setPlainText(prose(3000));
+        int words = 0;
+        connect(&m_host->sharedVoice(), &SpVoice::Word, this, [&] { ++words; });
+        m_host->speech().speakAll();
+        QTRY_VERIFY_WITH_TIMEOUT(words > 0, 10000);
+
+        m_tab = m_host->newTab();
+        m_tab->formatList()->setCurrentIndex(18);
+        QVERIFY(QTest::qWaitFor([this] { return m_tab->voiceList()->count() > 0; }, 10000));
+        QStringList docs;
+        for (int i = 0; i < 6; ++i)
+            docs.append(textFile(u"in/part %1.txt"_s.arg(i), prose(400).toUtf8()));
+        const QString destination = path(u"out"_s);
+        m_host->settings().writeString(u"BatchDestination"_s, destination);
+        QPointer<TFormBatchConversion> window = newWindow();
+        window->addFiles(docs);
+        int wordsAtStart = -1;
+        connect(window, &TFormBatchConversion::rowStarted, this, [&](int row) {
+            if (row == 0)
+                wordsAtStart = words;
+        });
+        window->convert();
+        const int wordsDuring = words - wordsAtStart;
+        qInfo("%d words heard during the run", wordsDuring);
+        m_host->speech().stop();
+        QCOMPARE(folderEntries(destination).size(), 6);
+        QVERIFY2(wordsDuring >= 2, qPrintable(u"%1 words heard during the run"_s.arg(wordsDuring)));
     }
 
     // Deep folders and long names: the output lands where it should.
