@@ -46,13 +46,13 @@ std::optional<std::vector<char32_t>> decodeUtf8(const QByteArray &bytes)
 }
 
 // What the engine is given for the source character at index: itself, a space for a control
-// character, U+FFFD for half a surrogate pair.
+// character, U+FFFD for half a surrogate pair and for U+FFFE and U+FFFF (no XML characters).
 char32_t spokenAs(const QString &text, int index, int end)
 {
     const QChar c = text[index];
     if (end - index == 2)
         return QChar::surrogateToUcs4(c, text[index + 1]);
-    if (c.isSurrogate())
+    if (c.isSurrogate() || c.unicode() >= 0xFFFE)
         return 0xFFFD;
     if (c < u' ' && c != u'\t' && c != u'\n' && c != u'\r')
         return u' ';

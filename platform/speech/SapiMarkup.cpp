@@ -576,8 +576,8 @@ struct SapiMarkupReader::State
             pos += 2;
         } else {
             ++pos;
-            if (c.isSurrogate())
-                cp = 0xFFFD; // a lone half of a pair is not a character
+            if (c.isSurrogate() || cp == 0xFFFE || cp == 0xFFFF)
+                cp = 0xFFFD; // a lone half of a pair, or a noncharacter XML does not allow
             else if (cp < 0x20 && cp != u'\t' && cp != u'\n' && cp != u'\r')
                 cp = u' '; // NUL would end the engine's text; other controls are not XML
         }

@@ -67,9 +67,11 @@ void verifyMap(const QString &markup, const EspeakPiece &piece)
             const QString said =
                 QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData() + i), j - i);
             const QString source = markup.mid(index, end - index);
-            // Controls are spoken as spaces, a lone surrogate as U+FFFD.
-            const bool replaced = source.size() == 1 && ((source[0] < u' ' && said == u" "_qs) ||
-                                                         (source[0].isSurrogate() && said == u"\uFFFD"_qs));
+            // Controls are spoken as spaces, a lone surrogate or U+FFFE/U+FFFF as U+FFFD.
+            const bool notXml =
+                source.size() == 1 && (source[0].isSurrogate() || source[0].unicode() >= 0xFFFE);
+            const bool replaced = source.size() == 1 &&
+                                  ((source[0] < u' ' && said == u" "_qs) || (notXml && said == u"\uFFFD"_qs));
             QVERIFY2(unescaped(said) == unescaped(source) || replaced,
                      qPrintable(QStringLiteral("'%1' for source '%2'").arg(said, source)));
             lastEnd = end;
@@ -306,6 +308,9 @@ private Q_SLOTS:
             << QStringLiteral("a%1b%2c\td").arg(QChar(0), QChar(1)) << true << "a b c\td";
         QTest::newRow("lone surrogate")
             << QStringLiteral("a%1b").arg(QChar(0xD800)) << true << QStringLiteral("a%1b").arg(QChar(0xFFFD));
+        // XML's characters leave out U+FFFE and U+FFFF.
+        QTest::newRow("noncharacters") << QStringLiteral("a%1b%2c").arg(QChar(0xFFFE), QChar(0xFFFF)) << true
+                                       << QStringLiteral("a%1b%1c").arg(QChar(0xFFFD));
         QTest::newRow("non-BMP kept")
             << QStringLiteral("x\U0001F600y") << true << QStringLiteral("x\U0001F600y");
     }
