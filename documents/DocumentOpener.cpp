@@ -53,23 +53,30 @@ QStringList DocumentOpener::fileFilters()
 
 bool DocumentOpener::DosyaAc(const QString &path, QPlainTextEdit *editor)
 {
-    if (m_opening || !editor)
-        return false;
-    m_opening = true;
-    QPointer<QPlainTextEdit> target(editor);
-    const DocumentText result = readWithProgress(path);
-    m_opening = false;
-    if (result.ok()) {
-        if (!target)
-            return false; // its tab was closed meanwhile
-        replaceEditorText(target, result.text);
+    const DocumentText::Error error = openInto(path, editor);
+    if (error == DocumentText::Error::None)
         return true;
-    }
-    const QString message = OpenMessages::text(result.error, path, m_ctx.catalogue);
+    const QString message = OpenMessages::text(error, path, m_ctx.catalogue);
     if (!message.isEmpty())
         m_ctx.dialogs.showMessage(m_ctx.dialogParent, m_ctx.catalogue.translate("Error"), message,
                                   DialogService::Icon::Error);
     return false;
+}
+
+DocumentText::Error DocumentOpener::openInto(const QString &path, QPlainTextEdit *editor)
+{
+    if (m_opening || !editor)
+        return DocumentText::Error::Cancelled;
+    m_opening = true;
+    QPointer<QPlainTextEdit> target(editor);
+    const DocumentText result = readWithProgress(path);
+    m_opening = false;
+    if (!result.ok())
+        return result.error;
+    if (!target)
+        return DocumentText::Error::Cancelled; // its tab was closed meanwhile
+    replaceEditorText(target, result.text);
+    return DocumentText::Error::None;
 }
 
 DocumentText DocumentOpener::readWithProgress(const QString &path)

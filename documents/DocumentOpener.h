@@ -35,6 +35,10 @@ public:
     // step. A file that cannot be opened gives its message naming it, and the editor keeps
     // its text. False then, or when the user cancelled, or while another open runs.
     bool DosyaAc(const QString &path, QPlainTextEdit *editor);
+    // The same open, handing a failure back instead of showing it: the batch conversion
+    // reports it in its own window and goes on with the next file. Cancelled too when
+    // another open runs or the editor went away meanwhile.
+    DocumentText::Error openInto(const QString &path, QPlainTextEdit *editor);
     bool isOpening() const { return m_opening; }
 
     // The open dialog's filter, in its order: "Supported Files (...)" first.

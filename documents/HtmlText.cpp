@@ -1,5 +1,7 @@
 #include "documents/HtmlText.h"
 
+#include "platform/UnicodeText.h"
+
 #include <QStringDecoder>
 #include <QTextDocumentFragment>
 
@@ -11,7 +13,9 @@ QString fromHtmlBytes(const QByteArray &bytes)
     QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
-    QString text = QTextDocumentFragment::fromHtml(decoder.decode(bytes)).toPlainText();
+    // A UTF-32 page may name code points that are halves of surrogate pairs.
+    const QString page = UnicodeText::withoutLoneSurrogates(decoder.decode(bytes));
+    QString text = QTextDocumentFragment::fromHtml(page).toPlainText();
     // Pictures stand in the text as object placeholders.
     text.remove(QChar::ObjectReplacementCharacter);
     text.replace(QChar::Nbsp, u' ');

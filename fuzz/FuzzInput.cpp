@@ -68,6 +68,17 @@ void fuzzFailure(const char *file, int line, const char *condition, const QStrin
     std::abort();
 }
 
+bool fuzzIsValidUtf16(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 QString fuzzScratchFolder()
 {
     static const std::unique_ptr<QTemporaryDir> folder = [] {

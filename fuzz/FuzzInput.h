@@ -43,6 +43,9 @@ private:
 #define FUZZ_CHECK(condition, detail)                                                                        \
     ((condition) ? void() : fuzzFailure(__FILE__, __LINE__, #condition, detail))
 
+// No half of a surrogate pair without its other half.
+bool fuzzIsValidUtf16(const QString &text);
+
 // A folder for the files a target writes, made once per run (on a RAM disk where there is one,
 // so that writing a file per input stays cheap) and removed at exit.
 QString fuzzScratchFolder();

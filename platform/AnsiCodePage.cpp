@@ -1,6 +1,12 @@
 #include "platform/AnsiCodePage.h"
 
+#include "platform/UnicodeText.h"
+
 #include <QStringDecoder>
+
+#include <array>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -37,6 +43,65 @@ int chineseCodePage(int langId)
     default:
         return 936;
     }
+}
+
+bool isAsciiControl(int byte)
+{
+    return byte < 0x20 || byte == 0x7F;
+}
+
+constexpr int knownCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
+                                  1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+QByteArray decoderName(int codePage)
+{
+    return "windows-" + QByteArray::number(codePage);
+}
+
+// In every Windows code page the ASCII control characters are themselves, and none of them is
+// ever the second byte of a double-byte character. ICU's table for 932 is IBM's, though, which
+// swaps 0x1A, 0x1C and 0x7F around. For each control this is the byte the decoder turns into it
+// (the control itself where the decoder's table agrees with Windows).
+using ControlBytes = std::array<char, 0x80>;
+
+std::optional<ControlBytes> controlBytesOf(int codePage)
+{
+    ControlBytes bytes{};
+    bool swapped = false;
+    for (int byte = 0; byte < 0x80; ++byte)
+        bytes[std::size_t(byte)] = char(byte);
+    for (int byte = 0; byte < 0x80; ++byte) {
+        if (!isAsciiControl(byte))
+            continue;
+        QStringDecoder decode(decoderName(codePage).constData(), QStringConverter::Flag::Stateless);
+        const QString text = decode(QByteArray(1, char(byte)));
+        if (text.size() == 1 && text[0] != QChar(byte) && isAsciiControl(text[0].unicode())) {
+            bytes[text[0].unicode()] = char(byte);
+            swapped = true;
+        }
+    }
+    return swapped ? std::optional<ControlBytes>(bytes) : std::nullopt;
+}
+
+// The code pages whose decoder moves controls around, found once.
+const std::map<int, ControlBytes> &movedControls()
+{
+    static const std::map<int, ControlBytes> moved = [] {
+        std::map<int, ControlBytes> found;
+        for (const int codePage : knownCodePages) {
+            if (const auto bytes = controlBytesOf(codePage))
+                found.emplace(codePage, *bytes);
+        }
+        return found;
+    }();
+    return moved;
+}
+
+// Text after a UTF-16 byte-order mark; a last byte without its partner is U+FFFD.
+QString decodeUtf16(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+    return UnicodeText::withoutLoneSurrogates(decode(bytes));
 }
 
 } // namespace
@@ -108,15 +173,23 @@ QString decodeAnsi(const QByteArray &bytes, int langId)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+        return decodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
-    const QByteArray name = "windows-" + QByteArray::number(forLanguage(langId));
-    QStringDecoder decoder(name.constData());
+        return decodeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
+    const int codePage = forLanguage(langId);
+    QStringDecoder decoder(decoderName(codePage).constData());
     // Qt without ICU knows no Windows code pages: Latin-1 keeps ASCII right at least.
     if (!decoder.isValid())
         return QString::fromLatin1(bytes);
-    return decoder(bytes);
+    const auto moved = movedControls().find(codePage);
+    if (moved == movedControls().end())
+        return decoder(bytes);
+    QByteArray given = bytes;
+    for (char &byte : given) {
+        if (isAsciiControl(static_cast<unsigned char>(byte)))
+            byte = moved->second[static_cast<unsigned char>(byte)];
+    }
+    return decoder(given);
 }
 
 } // namespace AnsiCodePage

@@ -1,5 +1,7 @@
 #include "services/UrlScrambler.h"
 
+#include "platform/UnicodeText.h"
+
 #include <QByteArray>
 
 namespace {
@@ -55,7 +57,7 @@ QString unscramble(const QString &scrambled)
         bytes.append(static_cast<char>(plain));
         key = nextKey(key, plain);
     }
-    return QString::fromUtf8(bytes);
+    return UnicodeText::fromUtf8(bytes);
 }
 
 } // namespace UrlScrambler

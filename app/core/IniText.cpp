@@ -1,5 +1,7 @@
 #include "app/core/IniText.h"
 
+#include "platform/UnicodeText.h"
+
 #include <QList>
 
 namespace {
@@ -114,7 +116,8 @@ std::optional<QString> value(const QByteArray &text, const QString &section, con
     if (place.key < 0)
         return std::nullopt;
     const QByteArray line = content(text, lines[place.key]);
-    return QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed());
+    // Only the file's first bytes can be a byte-order mark; a U+FEFF starting a value is kept.
+    return UnicodeText::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed());
 }
 
 QByteArray withValue(const QByteArray &text, const QString &section, const QString &key, const QString &value)

@@ -33,6 +33,9 @@ public:
     // Empty when the user cancels. Saving asks before overwriting an existing file.
     virtual QString saveFileName(QWidget *parent, const FileRequest &request) = 0;
     virtual QStringList openFileNames(QWidget *parent, const FileRequest &request) = 0;
+    // An existing folder picked by the user, opening at startFolder; empty when cancelled.
+    virtual QString existingFolder(QWidget *parent, const QString &title, const QString &acceptText,
+                                   const QString &startFolder) = 0;
     // The chosen font and colour, or nothing when the user cancels.
     virtual std::optional<std::pair<QFont, QColor>> chooseFont(QWidget *parent, const QFont &font,
                                                                const QColor &color) = 0;

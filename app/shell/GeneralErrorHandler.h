@@ -28,17 +28,21 @@ template <typename F> void guarded(F &&handler)
     }
 }
 
+// Calls a handler with the signal's arguments, or with none when it takes none. (A template of
+// its own: clang checks a call that depends on no template parameter even where it is never made.)
+template <typename F, typename... Args> void callHandler(const F &handler, Args &&...args)
+{
+    if constexpr (std::is_invocable_v<const F &, Args...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+
 // Connects a signal to a handler run through guarded(). The handler takes the signal's
 // arguments, or none.
 template <typename Sender, typename Signal, typename F>
 QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, const QObject *context, F handler)
 {
-    return QObject::connect(sender, signal, context, [handler](auto &&...args) {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
-    });
+    return QObject::connect(sender, signal, context,
+                            [handler](auto &&...args) { guarded([&] { callHandler(handler, args...); }); });
 }

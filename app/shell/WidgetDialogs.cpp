@@ -82,6 +82,21 @@ QStringList WidgetDialogs::openFileNames(QWidget *parent, const FileRequest &req
     return dialog.selectedFiles();
 }
 
+QString WidgetDialogs::existingFolder(QWidget *parent, const QString &title, const QString &acceptText,
+                                      const QString &startFolder)
+{
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, acceptText);
+    if (!startFolder.isEmpty())
+        dialog.selectFile(startFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 std::optional<std::pair<QFont, QColor>> WidgetDialogs::chooseFont(QWidget *parent, const QFont &font,
                                                                   const QColor &color)
 {

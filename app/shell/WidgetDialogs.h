@@ -11,6 +11,8 @@ public:
                  const QString &noCaption) override;
     QString saveFileName(QWidget *parent, const FileRequest &request) override;
     QStringList openFileNames(QWidget *parent, const FileRequest &request) override;
+    QString existingFolder(QWidget *parent, const QString &title, const QString &acceptText,
+                           const QString &startFolder) override;
     std::optional<std::pair<QFont, QColor>> chooseFont(QWidget *parent, const QFont &font,
                                                        const QColor &color) override;
 };

@@ -60,6 +60,7 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     connectEditorCommands();
     connectDocumentCommands();
     connectServices();
+    connectBatchConversion();
 
     m_firstShowTimer = new QTimer(this);
     m_firstShowTimer->setObjectName(QStringLiteral("TimerFormShow"));

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QSet>
 
+class BatchSession;
 class ClassicFrame;
 class ClassicRendering;
 class ClassicSpeech;
@@ -23,6 +24,7 @@ class QStackedWidget;
 class QTimer;
 class TabStrip;
 class UpdateNotifier;
+class TFormBatchConversion;
 class Workspace;
 
 // The main window: menu, the two service key pages, the tab strip and the frames.
@@ -95,7 +97,22 @@ public:
     // Opens each file in turn into the current tab, as a drop does.
     void openFilesIntoCurrentTab(const QStringList &files);
 
+    // --- Batch conversion (TAppFormBatch.cpp) ---
+    BatchSession &batchSession() const { return *m_batchSession; }
+    // File > "Batch Conversion...": a new batch window beside this one.
+    TFormBatchConversion *openBatchConversion();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void connectBatchConversion();
+    // While a batch run goes on, the current tab stays: no switching, no new or closed tabs,
+    // and the program is not ended under it.
+    void holdCurrentTab(bool hold);
+    BatchSession *m_batchSession = nullptr;
+    bool m_tabHeld = false;
+
     void connectDocumentCommands();
     void openDocumentCommand();
     void openStartFiles();

@@ -49,7 +49,7 @@ void TAppForm::connectCommands()
     // Keyboard users move between tabs the way browsers and editors let them.
     const auto stepTab = [this](int step) {
         QTabBar *bar = m_strip->tabBar();
-        if (bar->count() > 1)
+        if (bar->count() > 1 && !m_tabHeld)
             bar->setCurrentIndex((bar->currentIndex() + step + bar->count()) % bar->count());
     };
     for (const auto &[keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},

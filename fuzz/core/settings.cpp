@@ -7,6 +7,7 @@
 #include "fuzz/FuzzInput.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <iterator>
 #include <utility>
@@ -78,6 +79,17 @@ QByteArray removedPart(const QByteArray &before, const QByteArray &after)
     return before.mid(front, before.size() - front - back);
 }
 
+// The text a write starts from: a file saved in UTF-16 (with its byte-order mark) is kept in
+// UTF-8 from its first write on.
+QByteArray storedText(const QByteArray &bytes)
+{
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    if (!littleEndian && !bytes.startsWith("\xFE\xFF"))
+        return bytes;
+    QStringDecoder decode(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    return QString(decode(bytes.mid(2))).toUtf8();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
@@ -87,10 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const QString value = QString::fromUtf8(input.takeField());
     // Every read goes through the whole file, and the program reads a few dozen keys: a file of a
     // few hundred kilobytes is plenty.
-    const QByteArray before = input.repeatedRest(256 * 1024);
+    const QByteArray file = input.repeatedRest(256 * 1024);
+    const QByteArray before = storedText(file);
 
     const QString path = fuzzScratchFolder() + QStringLiteral("/settings.ini");
-    fuzzWriteFile(path, before);
+    fuzzWriteFile(path, file);
 
     SettingsStore store(path);
     for (const QString &known : keys) {

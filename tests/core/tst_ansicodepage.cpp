@@ -55,12 +55,28 @@ private Q_SLOTS:
                                           << 1045 << QString::fromUtf8("łódż");
         QTest::newRow("Greek") << QByteArray("\xC1\xE8") << 1032 << QString::fromUtf8("Αθ");
         QTest::newRow("Japanese") << QByteArray("\x93\xFA\x96\x7B") << 1041 << QString::fromUtf8("日本");
+        // Windows' table for 932 (as iconv's CP932) keeps every ASCII control as it is.
+        QTest::newRow("Japanese controls")
+            << QByteArray("\x1A\x1C\x7F\x93\xFA\x1B", 6) << 1041
+            << QString(QChar(0x1A)) + QChar(0x1C) + QChar(0x7F) + QString::fromUtf8("日") + QChar(0x1B);
         QTest::newRow("UTF-8 mark wins")
             << QByteArray("\xEF\xBB\xBF\xC5\x9E") << 1049 << QString::fromUtf8("Ş");
         QTest::newRow("UTF-16 LE mark")
             << QByteArray("\xFF\xFE\x5E\x01", 4) << 1252 << QString::fromUtf8("Ş");
         QTest::newRow("UTF-16 BE mark")
             << QByteArray("\xFE\xFF\x01\x5E", 4) << 1252 << QString::fromUtf8("Ş");
+        // Broken UTF-16 decodes as Python's "replace" does it.
+        QTest::newRow("UTF-16 lone low surrogate") << QByteArray("\xFF\xFE\x00\xDC\x41\x00", 6) << 1252
+                                                   << QString::fromUtf8("\xEF\xBF\xBD"
+                                                                        "A");
+        QTest::newRow("UTF-16 high surrogate before a letter")
+            << QByteArray("\xFE\xFF\xD8\x3D\x00\x41", 6) << 1252
+            << QString::fromUtf8("\xEF\xBF\xBD"
+                                 "A");
+        QTest::newRow("UTF-16 pair kept")
+            << QByteArray("\xFE\xFF\xD8\x3D\xDE\x00", 6) << 1252 << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("UTF-16 odd last byte")
+            << QByteArray("\xFF\xFE\x41\x00\x42", 5) << 1252 << QString::fromUtf8("A\xEF\xBF\xBD");
     }
 
     void decodeAnsi()

@@ -284,6 +284,8 @@ private Q_SLOTS:
         QTest::newRow("equals sign in value") << QByteArray("[Settings]\nA=b=c\n") << "A"
                                               << "b=c";
         QTest::newRow("UTF-8") << QByteArray("[Settings]\nA=\xC3\xA7\n") << "A" << QString::fromUtf8("ç");
+        QTest::newRow("U+FEFF starting a value is kept") << QByteArray("[Settings]\nA= \xEF\xBB\xBFOFF \n")
+                                                         << "A" << QChar(0xFEFF) + QStringLiteral("OFF");
         QTest::newRow("no such key") << QByteArray("[Settings]\nAB=1\n") << "A"
                                      << "<missing>";
     }

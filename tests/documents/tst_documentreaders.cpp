@@ -318,6 +318,17 @@ private Q_SLOTS:
         QCOMPARE(got.text.trimmed(), QStringLiteral("Café\nOne & two\nthree"));
     }
 
+    // A UTF-32 code point in the surrogate range is no character: it reads as U+FFFD, as Python's
+    // "replace" decodes it.
+    void htmlPageInUtf32NamingASurrogate()
+    {
+        const QString file = path(QStringLiteral("utf32.html"));
+        QVERIFY(writeFile(file, QByteArray("\xFF\xFE\0\0A\0\0\0\0\xDC\0\0B\0\0\0", 16)));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, QStringLiteral("A\uFFFDB"));
+    }
+
     void badFiles_data()
     {
         QTest::addColumn<QString>("name");

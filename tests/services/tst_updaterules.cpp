@@ -131,6 +131,7 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII") << QString::fromUtf8(
             "https://d.example/t\xc3\xa9l\xc3\xa9/\xf0\x9f\x94\x8a");
         QTest::newRow("repeated letters") << "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+        QTest::newRow("starting with U+FEFF") << QChar(0xFEFF) + QStringLiteral("https://d.example/x");
     }
     void scrambledAddressReadsBack()
     {

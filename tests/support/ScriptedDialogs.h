@@ -25,6 +25,14 @@ public:
     QQueue<QString> saveAnswers;                                 // empty: cancel
     QQueue<QStringList> openAnswers;                             // empty: cancel
     QQueue<std::optional<std::pair<QFont, QColor>>> fontAnswers; // empty: cancel
+    QQueue<QString> folderAnswers;                               // empty: cancel
+    struct FolderRequest
+    {
+        QString title;
+        QString acceptText;
+        QString startFolder;
+    };
+    QList<FolderRequest> folderRequests;
     // Runs inside every message box, as the event loop of a real modal box would.
     std::function<void()> whileShowing;
 
@@ -49,6 +57,12 @@ public:
     {
         fileRequests.append(request);
         return openAnswers.isEmpty() ? QStringList() : openAnswers.dequeue();
+    }
+    QString existingFolder(QWidget *, const QString &title, const QString &acceptText,
+                           const QString &startFolder) override
+    {
+        folderRequests.append({title, acceptText, startFolder});
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
     std::optional<std::pair<QFont, QColor>> chooseFont(QWidget *, const QFont &, const QColor &) override
     {

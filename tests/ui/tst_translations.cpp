@@ -71,10 +71,7 @@ QMap<QString, QStringList> textsInCode(QMap<int, QStringList> *byPattern = nullp
 // Texts that the shipped files already translate for commands still being built: their
 // code will pass them to translate().
 const QStringList textsOfCommandsInProgress{"Any File (*.*)",
-                                            "Completed with some errors!",
                                             "Credentials",
-                                            "Destination:",
-                                            "Failed!",
                                             "Please enter any text.",
                                             "Please enter your OpenAI credentials.",
                                             "Please enter your Replicate credentials.",
