@@ -127,6 +127,9 @@ struct WordRules
 
 struct OpenDocumentRules
 {
+    // A run of spaces is the only markup that gives more text than it takes bytes: the text is
+    // kept within the size of its XML, so a small file cannot make gigabytes of blanks.
+    qsizetype room = 0;
     int paragraphDepth = 0;
 
     static bool isParagraph(const QXmlStreamReader &xml)
@@ -151,7 +154,7 @@ struct OpenDocumentRules
         else if (name == u"line-break")
             out += u'\n';
         else if (name == u"s")
-            out += QString(spaceCount(xml), u' ');
+            out += QString(qBound(qsizetype(0), room - out.size(), qsizetype(spaceCount(xml))), u' ');
     }
     void end(QXmlStreamReader &xml, QString &out)
     {
@@ -224,7 +227,7 @@ std::optional<QString> wordprocessingBody(const QByteArray &bytes)
 
 std::optional<QString> openDocumentBody(const QByteArray &bytes)
 {
-    return walk(bytes, OpenDocumentRules{});
+    return walk(bytes, OpenDocumentRules{bytes.size()});
 }
 
 std::optional<QString> xhtmlBody(const QByteArray &bytes)

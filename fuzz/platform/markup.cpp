@@ -146,7 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     // Mostly UTF-8, which the fuzzer mutates well; sometimes UTF-16 as it is, lone surrogates
     // included, as the editor may hold it.
     const bool utf16 = input.choose(8) == 0;
-    const QByteArray bytes = input.repeatedRest();
+    // Every piece is checked as a document of its own: two megabytes in pieces of a few characters
+    // are a million of them, seconds of work however linear the reader; a quarter of a megabyte
+    // still shows a reader that slows down as the text grows.
+    const QByteArray bytes = input.repeatedRest(approxChars < 40 ? 256 * 1024 : 2 * 1024 * 1024);
     const QString text = utf16 ? QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2)
                                : QString::fromUtf8(bytes);
 

@@ -279,6 +279,22 @@ private Q_SLOTS:
         QCOMPARE(got.text, QStringLiteral("Heading\nOne   two\tthree\nfour\nNote here\nItem span"));
     }
 
+    // Runs of spaces are the file's word: forty thousand runs of a thousand in a few kilobytes of
+    // package do not make forty million blanks. The text stays within the size of its XML.
+    void odtSpaceRunsStayWithinTheFile()
+    {
+        const QString file = path(QStringLiteral("spaces.odt"));
+        const QByteArray content = "<office:document-content " + odfNs +
+                                   "><office:body><office:text><text:p>Start" +
+                                   QByteArray("<text:s text:c=\"1000\"/>").repeated(40000) +
+                                   "</text:p></office:text></office:body></office:document-content>";
+        QVERIFY(writeZip(file, {{QStringLiteral("content.xml"), content}}));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QVERIFY(got.text.startsWith(QStringLiteral("Start   ")));
+        QVERIFY2(got.text.size() <= content.size(), qPrintable(QString::number(got.text.size())));
+    }
+
     // The spine's order, not the manifest's; a page with an HTML entity XML does not know
     // is still read.
     void epubInSpineOrder()
