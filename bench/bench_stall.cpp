@@ -3,7 +3,9 @@
 // sink's monitor is recorded with parec, so each Word event's arrival is compared with
 // the moment its audio is rendered, and gaps in the audio show as pauses in the recording
 // that the synthesized audio does not have. A run without stalls is the reference.
-// Run under scripts/with-audio.sh.
+// Run under scripts/with-audio.sh. TALVARO_STALL_RUNS sets the number of stalled runs (3);
+// TALVARO_STALL_DUMP names a folder that receives the expected audio, each run's recording
+// and its words (sample, arrival in recorded samples), to look at the alignment by hand.
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/LiveUtterance.h"
 #include "platform/speech/PieceSynthesis.h"
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
@@ -81,8 +84,9 @@ std::vector<int16_t> expectedAudio(EspeakEngine &engine, const UtteranceText &te
 }
 
 // Records the null sink's monitor on a thread of its own, with the arrival time of each
-// chunk: the earliest (arrival - duration so far) is when the first recorded sample was
-// rendered.
+// chunk. A loaded machine makes the recorder miss a little now and then, so a recorded
+// sample's time is read from the chunks that arrived soon after it, not counted from the
+// start: the earliest (arrival - audio since the sample) over the next second.
 class MonitorRecorder
 {
 public:
@@ -101,18 +105,45 @@ public:
             m_thread.join();
     }
     bool ok() const { return m_ok; }
+    // Waits until the recording has taken in `ms` of audio (parec takes a while to connect).
+    bool waitForAudio(int ms) const
+    {
+        for (int i = 0; i < 2000 && m_ok; ++i) {
+            if (m_received.load() >= std::int64_t(m_rate) * ms / 1000)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
     const std::vector<int16_t> &samples() const { return m_samples; }
     // When recorded sample k was rendered, in steady-clock nanoseconds.
-    double renderedNs(double k) const { return double(m_startNs) + k * 1e9 / m_rate; }
+    double renderedNs(double k) const
+    {
+        double best = 0;
+        auto it = std::lower_bound(m_chunks.begin(), m_chunks.end(), k,
+                                   [](const Chunk &c, double v) { return double(c.end) < v; });
+        for (; it != m_chunks.end() && double(it->end) - k <= m_rate; ++it) {
+            const double at = double(it->arrivalNs) - (double(it->end) - k) * 1e9 / m_rate;
+            if (best == 0 || at < best)
+                best = at;
+        }
+        return best;
+    }
 
 private:
+    struct Chunk
+    {
+        std::int64_t end; // samples recorded up to this chunk's end
+        std::int64_t arrivalNs;
+    };
+
     void run()
     {
         QProcess parec;
         parec.start(QStringLiteral("parec"),
                     {QStringLiteral("--device=nullsink.monitor"), QStringLiteral("--rate=%1").arg(m_rate),
                      QStringLiteral("--channels=1"), QStringLiteral("--format=s16le"),
-                     QStringLiteral("--raw"), QStringLiteral("--latency-msec=5")});
+                     QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
         m_ok = parec.waitForStarted(5000);
         m_started = true;
         QByteArray bytes;
@@ -121,11 +152,9 @@ private:
             const QByteArray chunk = parec.readAll();
             if (chunk.isEmpty())
                 continue;
-            const std::int64_t at = nowNs();
             bytes += chunk;
-            const std::int64_t start = at - std::int64_t(double(bytes.size() / 2) * 1e9 / m_rate);
-            if (m_startNs == 0 || start < m_startNs)
-                m_startNs = start;
+            m_chunks.push_back({bytes.size() / 2, nowNs()});
+            m_received = bytes.size() / 2;
         }
         parec.kill();
         parec.waitForFinished(3000);
@@ -137,35 +166,13 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_started{false};
+    std::atomic<std::int64_t> m_received{0};
     bool m_ok = false;
-    std::int64_t m_startNs = 0;
+    std::vector<Chunk> m_chunks;
     std::vector<int16_t> m_samples;
 };
 
 constexpr int kLoud = 300;
-
-struct Quiet
-{
-    std::size_t start;
-    std::size_t length;
-};
-
-// Runs of at least minMs whose samples all stay within +-threshold, from `from` on.
-std::vector<Quiet> quietRuns(const std::vector<int16_t> &s, std::size_t from, int rate, int threshold,
-                             int minMs)
-{
-    std::vector<Quiet> runs;
-    const std::size_t minimum = std::size_t(rate * minMs / 1000);
-    std::size_t start = from;
-    for (std::size_t i = from; i < s.size(); ++i) {
-        if (std::abs(s[i]) <= threshold)
-            continue;
-        if (i - start >= minimum)
-            runs.push_back({start, i - start});
-        start = i + 1;
-    }
-    return runs;
-}
 
 std::size_t firstLoud(const std::vector<int16_t> &s)
 {
@@ -188,46 +195,93 @@ struct RunResult
     std::vector<double> latenessMs;   // of every word heard while the UI thread was free
     std::vector<double> afterStallMs; // of the first word heard after each stall
     int heardDuringStalls = 0;        // their events can only come once the stall is over
+    int unaligned = 0;                // words whose sound was not found in the recording
     int dropouts = 0;
     double gapMs = 0;
 };
 
-// Where each stretch of the expected audio ended up in the recording. Every clear pause of
-// the recording must lie within a (generously measured) quiet stretch of the expected
-// audio; what does not is sound that ran dry: a gap, after which the rest comes later.
-// Returns (expected sample, shift) steps.
-std::vector<std::pair<std::int64_t, std::int64_t>> shifts(const std::vector<int16_t> &expected,
-                                                          std::size_t eFirst,
-                                                          const std::vector<int16_t> &recorded,
-                                                          std::size_t rFirst, int rate, RunResult &r)
+// Finds where the expected audio from `at` on sounds in the recording: the shift (recorded
+// index minus expected index) within [from, to] whose stretch of recording looks most like
+// kWindowMs of the expected audio (normalized cross-correlation), and how alike they are.
+struct Match
 {
-    const auto eq = quietRuns(expected, eFirst, rate, 2 * kLoud, 5);
-    const auto rq = quietRuns(recorded, rFirst, rate, kLoud / 2, 30);
-    const std::int64_t tolerance = rate * 10 / 1000;
-    std::vector<std::pair<std::int64_t, std::int64_t>> steps{{0, 0}};
     std::int64_t shift = 0;
-    std::size_t e = 0;
-    for (const Quiet &q : rq) {
-        // The recorded run, in the expected audio's samples.
-        const std::int64_t from = std::int64_t(q.start) - std::int64_t(rFirst) - shift + std::int64_t(eFirst);
-        const std::int64_t to = from + std::int64_t(q.length);
-        while (e < eq.size() && std::int64_t(eq[e].start + eq[e].length) + tolerance < from)
-            ++e;
-        std::int64_t covered = 0;
-        for (std::size_t k = e; k < eq.size() && std::int64_t(eq[k].start) - tolerance < to; ++k) {
-            const std::int64_t a = std::max(from, std::int64_t(eq[k].start) - tolerance);
-            const std::int64_t b = std::min(to, std::int64_t(eq[k].start + eq[k].length) + tolerance);
-            covered += std::max<std::int64_t>(0, b - a);
+    double likeness = -1;
+};
+
+constexpr int kWindowMs = 80;
+
+Match bestShift(const std::vector<int16_t> &expected, std::size_t at, const std::vector<int16_t> &recorded,
+                std::int64_t from, std::int64_t to, int rate)
+{
+    const std::size_t n = std::size_t(rate * kWindowMs / 1000);
+    Match best;
+    if (at + n > expected.size())
+        return best;
+    double ee = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        ee += double(expected[at + i]) * expected[at + i];
+    for (std::int64_t shift = from; shift <= to; ++shift) {
+        const std::int64_t r = std::int64_t(at) + shift;
+        if (r < 0 || std::size_t(r) + n > recorded.size())
+            continue;
+        double er = 0, rr = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = recorded[std::size_t(r) + i];
+            er += double(expected[at + i]) * x;
+            rr += x * x;
         }
-        const std::int64_t extra = std::int64_t(q.length) - covered;
-        if (extra > tolerance) {
-            ++r.dropouts;
-            shift += extra;
-            steps.emplace_back(from, shift);
-        }
+        const double likeness = rr > 0 ? er / std::sqrt(ee * rr) : 0;
+        if (likeness > best.likeness)
+            best = {shift, likeness};
     }
-    r.gapMs = double(shift) * 1000.0 / rate;
-    return steps;
+    return best;
+}
+
+// The first loud sample of the expected audio at or after `sample`, within 300 ms.
+std::size_t soundFrom(const std::vector<int16_t> &expected, std::int64_t sample, int rate)
+{
+    const std::size_t end = std::min(expected.size(), std::size_t(sample) + std::size_t(rate * 3 / 10));
+    for (std::size_t i = std::size_t(std::max<std::int64_t>(sample, 0)); i < end; ++i) {
+        if (std::abs(expected[i]) > kLoud)
+            return i;
+    }
+    return expected.size();
+}
+
+// Where each word's audio sounds in the recording (in recorded samples, -1 when it cannot be
+// found). Each word's first sound is looked up near where the previous word's was; sound that
+// ran dry delays all that follows, so a word not found there is looked for up to 1.5 s later,
+// and every such delay is a dropout.
+std::vector<std::int64_t> wordPlaces(const std::vector<int16_t> &expected,
+                                     const std::vector<int16_t> &recorded, const std::vector<Word> &words,
+                                     std::int64_t shift, int rate, RunResult &r)
+{
+    const std::int64_t near = rate * 30 / 1000;
+    const std::int64_t tolerance = rate * 10 / 1000;
+    std::vector<std::int64_t> places;
+    std::int64_t gaps = 0;
+    for (const Word &w : words) {
+        const std::size_t at = soundFrom(expected, w.sample, rate);
+        Match m = bestShift(expected, at, recorded, shift - near, shift + near, rate);
+        if (m.likeness < 0.8) {
+            const Match later = bestShift(expected, at, recorded, shift + near, shift + rate * 3 / 2, rate);
+            if (later.likeness >= 0.9)
+                m = later;
+        }
+        if (m.likeness < 0.8) {
+            places.push_back(-1);
+            continue;
+        }
+        if (m.shift - shift > tolerance) {
+            ++r.dropouts;
+            gaps += m.shift - shift;
+        }
+        shift = m.shift;
+        places.push_back(w.sample + shift);
+    }
+    r.gapMs = double(gaps) * 1000.0 / rate;
+    return places;
 }
 
 RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::vector<int16_t> &expected,
@@ -240,7 +294,10 @@ RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::
         std::printf("parec could not record the null sink's monitor\n");
         return r;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // silence before the speech
+    if (!recorder.waitForAudio(300)) { // silence before the speech
+        std::printf("parec recorded nothing\n");
+        return r;
+    }
     std::vector<Word> words;
     std::vector<std::int64_t> stallEnds;
     bool finished = false;
@@ -268,27 +325,44 @@ RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::
     recorder.stop();
 
     const std::vector<int16_t> &rec = recorder.samples();
+    if (const QString dump = qEnvironmentVariable("TALVARO_STALL_DUMP"); !dump.isEmpty()) {
+        static int n = 0;
+        ++n;
+        QFile e(dump + QStringLiteral("/expected.raw")), f(dump + QStringLiteral("/rec%1.raw").arg(n)),
+            wf(dump + QStringLiteral("/words%1.txt").arg(n));
+        if (e.open(QIODevice::WriteOnly))
+            e.write(reinterpret_cast<const char *>(expected.data()), qint64(expected.size() * 2));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(reinterpret_cast<const char *>(rec.data()), qint64(rec.size() * 2));
+        if (wf.open(QIODevice::WriteOnly)) {
+            for (const Word &w : words)
+                wf.write(QByteArray::number(w.sample) + ' ' +
+                         QByteArray::number((double(w.arrivalNs) - recorder.renderedNs(0)) * rate / 1e9) +
+                         '\n');
+        }
+    }
     const std::size_t eFirst = firstLoud(expected);
     const std::size_t rFirst = firstLoud(rec);
     if (words.empty() || eFirst >= expected.size() || rFirst >= rec.size()) {
         std::printf("no speech was recorded\n");
         return r;
     }
-    const auto steps = shifts(expected, eFirst, rec, rFirst, rate, r);
-    const auto soundsAtNs = [&](std::int64_t sample) {
-        std::int64_t shift = 0;
-        for (const auto &[from, s] : steps) {
-            if (sample >= from)
-                shift = s;
-        }
-        return recorder.renderedNs(double(rFirst) + double(sample - std::int64_t(eFirst) + shift));
-    };
+    // Where the speech starts in the recording, to within the search of the first word.
+    const Match start =
+        bestShift(expected, eFirst, rec, std::int64_t(rFirst) - std::int64_t(eFirst) - rate / 10,
+                  std::int64_t(rFirst) - std::int64_t(eFirst) + rate / 10, rate);
+    const std::vector<std::int64_t> places = wordPlaces(expected, rec, words, start.shift, rate, r);
     std::vector<std::int64_t> stallStarts;
     for (std::int64_t end : stallEnds)
         stallStarts.push_back(end - 1000000000);
     std::size_t nextStall = 0;
-    for (const Word &w : words) {
-        const double sounds = soundsAtNs(w.sample);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Word &w = words[i];
+        if (places[i] < 0) {
+            ++r.unaligned;
+            continue;
+        }
+        const double sounds = recorder.renderedNs(double(places[i]));
         const auto during = std::find_if(stallStarts.begin(), stallStarts.end(), [&](std::int64_t start) {
             return sounds >= double(start) && sounds < double(start) + 1e9;
         });
@@ -327,10 +401,11 @@ double worst(const std::vector<double> &v)
 void printRun(const char *name, const RunResult &r)
 {
     std::printf(
-        "%s: %zu words timed (%d more sounded during a stall), lateness median %.1f ms, 95%% %.1f ms, "
+        "%s: %zu words timed (%d more sounded during a stall, %d not found), lateness median %.1f ms, 95%% "
+        "%.1f ms, "
         "earliest %.1f ms, worst |%.1f| ms; first word after each stall worst |%.1f| ms (%zu stalls); "
         "dropouts %d (%.0f ms of gaps)\n",
-        name, r.latenessMs.size(), r.heardDuringStalls, quantile(r.latenessMs, 0.5),
+        name, r.latenessMs.size(), r.heardDuringStalls, r.unaligned, quantile(r.latenessMs, 0.5),
         quantile(r.latenessMs, 0.95), quantile(r.latenessMs, 0.0), worst(r.latenessMs), worst(r.afterStallMs),
         r.afterStallMs.size(), r.dropouts, r.gapMs);
     std::fflush(stdout);
@@ -357,7 +432,9 @@ int main(int argc, char **argv)
     printRun("reference (no stalls)", reference);
     std::vector<double> worstAfter, p95, medians;
     int dropouts = 0;
-    constexpr int kRuns = 3;
+    const int kRuns = qEnvironmentVariableIntValue("TALVARO_STALL_RUNS") > 0
+                          ? qEnvironmentVariableIntValue("TALVARO_STALL_RUNS")
+                          : 3;
     for (int run = 0; run < kRuns; ++run) {
         const RunResult r = speakOnce(engine, text, expected, true);
         if (!r.ok)

@@ -1,6 +1,7 @@
 #include "speech/ClassicSpeech.h"
 
 #include "app/core/TextCatalogue.h"
+#include "app/core/UiText.h"
 #include "app/shell/DialogService.h"
 #include "app/shell/FrameHost.h"
 #include "app/shell/GeneralErrorHandler.h"
@@ -28,6 +29,10 @@ void selectRange(MemoEditor *memo, int start, int length)
     cursor.setPosition(qBound(start, start + length, last), QTextCursor::KeepAnchor);
     memo->setTextCursor(cursor);
 }
+
+// The audio output's failures, worded in English by the sound layer; shown translated.
+[[maybe_unused]] constexpr UiText kAudioFailures[] = {uiText("No audio output device is available."),
+                                                      uiText("The audio output stopped working.")};
 
 // Skipping this many sentences ends whatever the voice is saying.
 constexpr int AllSentences = 2147483647;
@@ -229,6 +234,6 @@ void ClassicSpeech::comeToRest()
 
 void ClassicSpeech::reportAudioFailure(const QString &message)
 {
-    m_host.dialogs().showMessage(m_host.dialogParent(), m_host.catalogue().translate("Error"), message,
-                                 DialogService::Icon::Error);
+    m_host.dialogs().showMessage(m_host.dialogParent(), m_host.catalogue().translate("Error"),
+                                 m_host.catalogue().translate(message), DialogService::Icon::Error);
 }

@@ -23,13 +23,20 @@
 
 namespace {
 
-// A hidden name beside the target for the file while it is made: ".song.part.wav".
+// File names hold at most 255 bytes; the hidden name keeps room for the " (n)" of a clash.
+constexpr qsizetype kLongestHiddenName = 255 - 8;
+
+// A hidden name beside the target for the file while it is made: ".song.part.wav", its
+// stem shortened when the target's name is already near the longest a folder holds.
 QString temporaryNameFor(const QString &target)
 {
     const QFileInfo info(target);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    return UniqueFileName(
-        info.dir().filePath(QLatin1Char('.') + info.completeBaseName() + QStringLiteral(".part") + suffix));
+    QString stem = info.completeBaseName();
+    const auto name = [&]() -> QString { return QLatin1Char('.') + stem + QStringLiteral(".part") + suffix; };
+    while (!stem.isEmpty() && QFile::encodeName(name()).size() > kLongestHiddenName)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return UniqueFileName(info.dir().filePath(name()));
 }
 
 // Replaces the target in one step: it is either the old file or the whole new one.

@@ -53,6 +53,13 @@ RenderOutcome RenderProgressDialog::runUntilFinished()
     show();
     if (!m_outcome)
         loop.exec();
+    if (!m_outcome) {
+        // The loop was ended from outside, as when the program quits: the rendering stops
+        // and leaves nothing behind (deleting the job finishes the clean-up).
+        m_job.cancel();
+        if (!m_outcome)
+            m_outcome = RenderOutcome{RenderOutcome::Status::Cancelled, {}};
+    }
     hide();
     return *m_outcome;
 }

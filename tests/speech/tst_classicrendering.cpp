@@ -216,6 +216,33 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.wav"});
     }
 
+    void quittingDuringARendering()
+    {
+        // The program is told to quit while a rendering's progress is up: the rendering
+        // stops as if cancelled, and the file it was to replace is untouched.
+        m_frame->memo()->setPlainText(prose(60000));
+        QFile old(path("quit.wav"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QTimer quit;
+        connect(&quit, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<RenderProgressDialog *>(QApplication::activeModalWidget());
+            if (dialog && dialog->value() > 0) {
+                quit.stop();
+                QCoreApplication::exit(0);
+            }
+        });
+        quit.start(20);
+        m_host->scriptedDialogs.saveAnswers.enqueue(path("quit.wav"));
+        m_rendering->saveAsWav();
+        QVERIFY(!quit.isActive());
+        QCOMPARE(m_rendering->lastOutcome().status, RenderOutcome::Status::Cancelled);
+        QCOMPARE(contents(path("quit.wav")), QByteArray("old"));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                                  QStringList{"quit.wav"}, 20000);
+    }
+
     void saveButtonDropsTheMenu()
     {
         QCOMPARE(m_rendering->saveMenu()->objectName(), QStringLiteral("PopupMenu1"));

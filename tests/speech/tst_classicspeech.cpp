@@ -66,6 +66,7 @@ private Q_SLOTS:
     void blankSelectionSpeaksWholeText();
     void speakAllIgnoresSelection();
     void silenceInserted();
+    void audioFailureShownTranslated();
 
 private:
     ClassicFrame *frame() const { return qobject_cast<ClassicFrame *>(m_host->currentFrame()); }
@@ -335,6 +336,20 @@ void ClassicSpeechTest::silenceInserted()
     h.speech().speakAll();
     QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, Long);
     QCOMPARE(log.words, QStringList({QStringLiteral("papa")}));
+}
+
+void ClassicSpeechTest::audioFailureShownTranslated()
+{
+    // The sound layer words its failures in English; the user reads them in the interface's language.
+    ClassicHost &h = *m_host;
+    h.loadLanguage(QStringLiteral("German.lang.txt"));
+    Q_EMIT h.sharedVoice().audioOutputFailed(QStringLiteral("The audio output stopped working."));
+    Q_EMIT h.sharedVoice().audioOutputFailed(QStringLiteral("No audio output device is available."));
+    QCOMPARE(h.scriptedDialogs.messages.size(), 2);
+    QCOMPARE(h.scriptedDialogs.messages[0].caption, QStringLiteral("Fehler"));
+    QCOMPARE(h.scriptedDialogs.messages[0].text, QStringLiteral("Die Audioausgabe funktioniert nicht mehr."));
+    QCOMPARE(h.scriptedDialogs.messages[1].text, QStringLiteral("Es ist kein Audioausgabegerät verfügbar."));
+    QCOMPARE(h.scriptedDialogs.messages[1].icon, DialogService::Icon::Error);
 }
 
 QTEST_MAIN(ClassicSpeechTest)

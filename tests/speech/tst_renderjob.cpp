@@ -284,6 +284,10 @@ private Q_SLOTS:
         QTest::newRow("quotes and $()") << QStringLiteral("a \"quoted\" $(touch pwned) 'name'.mp3");
         QTest::newRow("spaces and letters") << QStringLiteral("Ünïcödé 日本語 текст.mp3");
         QTest::newRow("wav with backticks") << QStringLiteral("`touch pwned`; rm -rf x.wav");
+        // The longest names a folder holds (255 bytes), so the hidden names made while
+        // working must be shorter than ".name.part.ext".
+        QTest::newRow("255-byte wav name") << QString(251, u'x') + QStringLiteral(".wav");
+        QTest::newRow("254-byte mp3 name") << QString(125, u'\u00e9') + QStringLiteral(".mp3");
     }
 
     void strangeFileNames()

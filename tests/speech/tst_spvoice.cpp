@@ -1,3 +1,4 @@
+#include "platform/speech/AudioOutput.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpVoice.h"
@@ -6,6 +7,7 @@
 #include "support/voice_EventLog.h"
 
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -69,8 +71,11 @@ private Q_SLOTS:
     void renderingCutOffThenStreamClosed();
     void voiceThenStreamDeletedDuringRendering();
     void renderingWaitsForTheDiskWithoutHoldingTheEngine();
+    void speakReturnsBeforeTheSoundStarts();
     void soundServerGoneMidUtterance();
     void soundServerGoneMidUtteranceChild();
+    void lastSoundIsNotCutOff();
+    void lastSoundIsNotCutOffChild();
     void noAudioDevice();
     void noAudioDeviceChild();
 
@@ -363,6 +368,7 @@ struct WavHeader
 {
     int rate = 0, channels = 0, bits = 0;
     qint64 dataBytes = -1;
+    qint64 dataOffset = -1;
 };
 
 WavHeader readWav(const QString &path)
@@ -390,6 +396,7 @@ WavHeader readWav(const QString &path)
             h.bits = bits;
         } else if (QByteArray(tag, 4) == "data") {
             h.dataBytes = std::min<qint64>(size, f.size() - f.pos());
+            h.dataOffset = f.pos();
         }
         if (!f.seek(next))
             break;
@@ -543,43 +550,84 @@ void TestSpVoice::renderingWaitsForTheDiskWithoutHoldingTheEngine()
              qPrintable(QString::number(readWav(path).dataBytes)));
 }
 
+namespace {
+
+// A sound server of a test's own, playing into a null sink, for a child process of the test
+// program (the sound layer of a process talks to one server for its whole life).
+class PrivateSoundServer
+{
+public:
+    PrivateSoundServer()
+    {
+        QFile::setPermissions(m_runtime.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        m_env.insert(QStringLiteral("PULSE_SERVER"),
+                     QStringLiteral("unix:") + m_runtime.path() + u"/pulse/native"_qs);
+        m_server.setProcessEnvironment(m_env);
+        m_server.start(QStringLiteral("pulseaudio"),
+                       {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("-n"),
+                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
+                        QStringLiteral("--load=module-null-sink sink_name=nullsink"),
+                        QStringLiteral("--load=module-always-sink")});
+        m_started =
+            m_server.waitForStarted(10000) &&
+            QTest::qWaitFor([this] { return QFile::exists(m_runtime.path() + u"/pulse/native"_qs); }, 20000);
+    }
+    ~PrivateSoundServer() { kill(); }
+
+    bool started() const { return m_started; }
+    void kill()
+    {
+        m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+    // Starts this test program's function `name` in a child that uses this server; `flag`
+    // is set in its environment so the function knows it runs as the child.
+    void startChild(QProcess &child, const QString &name, const QString &flag)
+    {
+        QProcessEnvironment env = m_env;
+        env.insert(flag, QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {name});
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
+    QProcess m_server;
+    bool m_started = false;
+};
+
+// Waits for a child started by startChild and checks that its test function passed.
+void expectChildPassed(QProcess &child, QByteArray output, const char *function)
+{
+    QVERIFY(child.waitForFinished(120000));
+    output += child.readAll();
+    QVERIFY2(child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains(QByteArray(QByteArray("PASS   : TestSpVoice::") + function + "()")),
+             output.constData());
+}
+
+} // namespace
+
 // The sound server goes away mid-utterance: the utterance fails (a message, then one
 // end) and the voice comes back to rest. Runs in a child process with a sound server of
 // its own, which this test kills.
 void TestSpVoice::soundServerGoneMidUtterance()
 {
-    QTemporaryDir runtime;
-    QVERIFY(QFile::setPermissions(runtime.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("PULSE_SERVER"),
-               QStringLiteral("unix:") + runtime.path() + u"/pulse/native"_qs);
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.start(QStringLiteral("pulseaudio"),
-                 {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                  QStringLiteral("-n"), QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
-                  QStringLiteral("--load=module-null-sink sink_name=nullsink"),
-                  QStringLiteral("--load=module-always-sink")});
-    if (!server.waitForStarted(10000))
+    PrivateSoundServer server;
+    if (!server.started())
         QSKIP("pulseaudio is not installed");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.path() + u"/pulse/native"_qs), 20000);
-
     QProcess child;
-    env.insert(QStringLiteral("TALVARO_SERVER_GONE_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("soundServerGoneMidUtteranceChild")});
+    server.startChild(child, QStringLiteral("soundServerGoneMidUtteranceChild"),
+                      QStringLiteral("TALVARO_SERVER_GONE_CHILD"));
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += child.readAll()).contains("SPEAKING"), kLong);
     server.kill();
-    server.waitForFinished(10000);
-    QVERIFY(child.waitForFinished(120000));
-    output += child.readAll();
-    QVERIFY2(child.exitCode() == 0, output.constData());
-    QVERIFY2(output.contains("PASS   : TestSpVoice::soundServerGoneMidUtteranceChild()"), output.constData());
+    expectChildPassed(child, output, "soundServerGoneMidUtteranceChild");
 }
 
 void TestSpVoice::soundServerGoneMidUtteranceChild()
@@ -599,6 +647,123 @@ void TestSpVoice::soundServerGoneMidUtteranceChild()
     QCOMPARE(log.entries.at(log.entries.size() - 2).kind, Entry::Error);
     QTest::qWait(1000);
     QCOMPARE(log.count(Entry::End), 1); // exactly one
+}
+
+namespace {
+
+// The samples of a mono 16-bit WAV file.
+std::vector<int16_t> wavSamples(const QString &path)
+{
+    const WavHeader h = readWav(path);
+    QFile f(path);
+    if (h.dataOffset < 0 || !f.open(QIODevice::ReadOnly) || !f.seek(h.dataOffset))
+        return {};
+    const QByteArray bytes = f.read(h.dataBytes);
+    const auto *first = reinterpret_cast<const int16_t *>(bytes.constData());
+    return std::vector<int16_t>(first, first + bytes.size() / 2);
+}
+
+// From the first to the last sample louder than the background, in samples.
+qsizetype loudSpan(const int16_t *samples, qsizetype count)
+{
+    constexpr int kLoud = 500;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (std::abs(samples[i]) > kLoud) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace
+
+// The sound of an utterance is played to its end before the sink is let go: the sink's
+// monitor, recorded, holds as much speech as the same words written to a file. Runs in a
+// child with a sound server of its own, so no other test's sound is recorded.
+void TestSpVoice::lastSoundIsNotCutOff()
+{
+    PrivateSoundServer server;
+    if (!server.started())
+        QSKIP("pulseaudio is not installed");
+    QProcess child;
+    server.startChild(child, QStringLiteral("lastSoundIsNotCutOffChild"),
+                      QStringLiteral("TALVARO_LAST_SOUND_CHILD"));
+    expectChildPassed(child, {}, "lastSoundIsNotCutOffChild");
+}
+
+void TestSpVoice::lastSoundIsNotCutOffChild()
+{
+    if (qEnvironmentVariableIsEmpty("TALVARO_LAST_SOUND_CHILD"))
+        QSKIP("runs inside lastSoundIsNotCutOff()");
+    const QString text = wrapped(QStringLiteral("Every word of this is heard, up to the very last stop"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("expected.wav"));
+    {
+        SpFileStream stream;
+        stream.setFormatType(22); // 22 kHz 16-bit mono, the engine's own rate
+        stream.open(path, SSFMCreateForWrite);
+        auto renderer = makeVoice(0);
+        renderer->setAudioOutputStream(&stream);
+        renderer->Speak(text, SVSFIsXML);
+        stream.close();
+    }
+    const std::vector<int16_t> expected = wavSamples(path);
+    const qsizetype expectedSpan = loudSpan(expected.data(), qsizetype(expected.size()));
+    QVERIFY(expectedSpan > 22050);
+
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"), {QStringLiteral("--device=nullsink.monitor"),
+                                             QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
+                                             QStringLiteral("--format=s16le"), QStringLiteral("--raw")});
+    QVERIFY(recorder.waitForStarted(10000));
+    // The recording runs once a stretch of silence has come through.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.bytesAvailable() > 22050 * 2 / 4, kLong);
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    voice->Speak(text, kSpeakFlags);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    QTest::qWait(1000); // anything the sink still had would be heard by now
+    QByteArray recorded = recorder.readAllStandardOutput();
+    recorder.kill();
+    recorder.waitForFinished(10000);
+    recorded += recorder.readAllStandardOutput();
+    const qsizetype heardSpan =
+        loudSpan(reinterpret_cast<const int16_t *>(recorded.constData()), recorded.size() / 2);
+    // Resampled twice on its way through the server: a few milliseconds either way.
+    QVERIFY2(heardSpan >= expectedSpan - 22050 * 15 / 1000,
+             qPrintable(QStringLiteral("heard %1 ms of the %2 ms written")
+                            .arg(heardSpan * 1000 / 22050)
+                            .arg(expectedSpan * 1000 / 22050)));
+}
+
+// Speak hands the sound to the audio thread and returns at once: the sound server's
+// start-up (which can take a second) never holds the window. The audio thread is held
+// here until Speak has returned; had Speak waited for it, the hold would run out first.
+void TestSpVoice::speakReturnsBeforeTheSoundStarts()
+{
+    auto voice = makeVoice();
+    VoiceEventLog log(*voice);
+    QSemaphore holding, release;
+    std::atomic<bool> releasedInTime{false};
+    auto *onAudioThread = new QObject;
+    onAudioThread->moveToThread(AudioOutput::thread());
+    QMetaObject::invokeMethod(
+        onAudioThread,
+        [&] {
+            holding.release();
+            releasedInTime = release.tryAcquire(1, 30000);
+        },
+        Qt::QueuedConnection);
+    holding.acquire();
+    voice->Speak(wrapped(QStringLiteral("Held at first")), kSpeakFlags);
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    onAudioThread->deleteLater();
+    QVERIFY(releasedInTime);
+    QCOMPARE(log.count(Entry::Word), 3);
 }
 
 void TestSpVoice::noAudioDevice()

@@ -93,3 +93,8 @@ QString ClassicHost::settingsText() const
     QFile f(m_dir.filePath(QStringLiteral("settings.ini")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+void ClassicHost::loadLanguage(const QString &file)
+{
+    m_catalogue.LoadLanguage(QStringLiteral(TALVARO_SOURCE_DIR "/resources/Languages"), file, 0);
+}

@@ -35,6 +35,8 @@ public:
     QWidget &window() const;
     ClassicSpeech &speech() const { return *m_speech; }
     QString settingsText() const;
+    // Shows the interface in a shipped language ("German.lang.txt").
+    void loadLanguage(const QString &file);
 
     ScriptedDialogs scriptedDialogs;
     RecordingShell shell;
