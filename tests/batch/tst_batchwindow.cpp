@@ -527,7 +527,7 @@ private Q_SLOTS:
         m_tab->formatList()->setCurrentIndex(18);
         QVERIFY(QTest::qWaitFor([this] { return m_tab->voiceList()->count() > 0; }, 10000));
         QStringList docs;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 16; ++i)
             docs.append(textFile(u"in/part %1.txt"_s.arg(i), prose(400).toUtf8()));
         const QString destination = path(u"out"_s);
         m_host->settings().writeString(u"BatchDestination"_s, destination);
@@ -542,7 +542,7 @@ private Q_SLOTS:
         const int wordsDuring = words - wordsAtStart;
         qInfo("%d words heard during the run", wordsDuring);
         m_host->speech().stop();
-        QCOMPARE(folderEntries(destination).size(), 6);
+        QCOMPARE(folderEntries(destination).size(), 16);
         QVERIFY2(wordsDuring >= 2, qPrintable(u"%1 words heard during the run"_s.arg(wordsDuring)));
     }
 
