@@ -105,6 +105,9 @@ TNewVer::TNewVer(const TextCatalogue &catalogue, const QString &newVersion, QUrl
 
     m_countdownTimer = new QTimer(this);
     m_countdownTimer->setInterval(1000);
+    // A coarse timer may tick up to 5% early, and eleven early ticks close the popup well
+    // before its eleven seconds are up.
+    m_countdownTimer->setTimerType(Qt::PreciseTimer);
     connectGuarded(m_countdownTimer, &QTimer::timeout, this, [this] { countDown(); });
     m_countdownTimer->start();
     m_hoverTimer = new QTimer(this);
