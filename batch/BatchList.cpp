@@ -38,9 +38,8 @@ QString decode(const QByteArray &bytes)
             break;
         }
     }
-    // A second mark right after the first (a tool that added its own) is dropped too. Stateless:
-    // a sequence cut short at the end is U+FFFD, not dropped; half a surrogate pair (which the
-    // UTF-16 and UTF-32 decoders pass on) is U+FFFD too.
+    // Stateless: a sequence cut short at the end is U+FFFD, not dropped; half a surrogate pair
+    // (which the UTF-16 and UTF-32 decoders pass on) is U+FFFD too.
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return UnicodeText::withoutLoneSurrogates(decoder.decode(body));
 }
@@ -48,6 +47,16 @@ QString decode(const QByteArray &bytes)
 bool isBlank(QStringView line)
 {
     return line.trimmed().isEmpty();
+}
+
+// A byte-order mark at the start of a line is a stray one (a tool that added its own after the
+// first, or lists joined end to end), never part of the path: a full path starts with '/'. Were
+// it kept, the row would not come back the same once written, right after the file's own mark.
+QStringView withoutStrayMarks(QStringView line)
+{
+    while (line.startsWith(QChar::ByteOrderMark))
+        line = line.sliced(1);
+    return line;
 }
 
 } // namespace
@@ -62,7 +71,7 @@ QStringList parse(const QByteArray &bytes)
         qsizetype end = start;
         while (end < size && text[end] != u'\r' && text[end] != u'\n')
             ++end;
-        const QStringView line = QStringView(text).sliced(start, end - start);
+        const QStringView line = withoutStrayMarks(QStringView(text).sliced(start, end - start));
         if (!isBlank(line))
             paths.append(line.toString());
         // CR LF, LF and a lone CR each end one line.

@@ -13,7 +13,8 @@ inline constexpr const char *FileName = "batchlist.txt";
 
 // The paths in the list file's bytes, in order. Reads what other versions and hand edits
 // leave too: no byte-order mark, LF or CR line ends, blank lines (skipped), UTF-16 or
-// UTF-32 with a byte-order mark. Bytes that are not valid in the encoding become U+FFFD
+// UTF-32 with a byte-order mark, stray marks at the start of a line (lists joined end to
+// end: dropped, as they are no part of a full path). Bytes that are not valid in the encoding become U+FFFD
 // in their line, so one bad line does not cost the others. A pure function of the bytes.
 QStringList parse(const QByteArray &bytes);
 

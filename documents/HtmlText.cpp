@@ -1,5 +1,6 @@
 #include "documents/HtmlText.h"
 
+#include "documents/HtmlNesting.h"
 #include "platform/UnicodeText.h"
 
 #include <QStringDecoder>
@@ -15,7 +16,8 @@ QString fromHtmlBytes(const QByteArray &bytes)
         decoder = QStringDecoder(QStringDecoder::Utf8);
     // A UTF-32 page may name code points that are halves of surrogate pairs.
     const QString page = UnicodeText::withoutLoneSurrogates(decoder.decode(bytes));
-    QString text = QTextDocumentFragment::fromHtml(page).toPlainText();
+    // Capped first: Qt's reader slows down with the square of the depth.
+    QString text = QTextDocumentFragment::fromHtml(HtmlNesting::capped(page)).toPlainText();
     // Pictures stand in the text as object placeholders.
     text.remove(QChar::ObjectReplacementCharacter);
     text.replace(QChar::Nbsp, u' ');

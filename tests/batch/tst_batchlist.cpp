@@ -51,6 +51,24 @@ private Q_SLOTS:
         QTest::newRow("blank and white lines skipped")
             << QByteArray("\xEF\xBB\xBF\r\n/a.txt\r\n\r\n  \t \r\n\n/b.txt\r\n\r\n") << ab;
         QTest::newRow("a doubled mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF/a.txt\r\n/b.txt\r\n") << ab;
+        QTest::newRow("lists joined end to end, each with its mark")
+            << QByteArray("\xEF\xBB\xBF/a.txt\r\n\xEF\xBB\xBF\xEF\xBB\xBF/b.txt\r\n") << ab;
+        QTest::newRow("a line of marks alone is blank")
+            << QByteArray("/a.txt\r\n\xEF\xBB\xBF\xEF\xBB\xBF\r\n/b.txt\r\n") << ab;
+        QTest::newRow("a mark inside a name is the name's")
+            << QByteArray("\xEF\xBB\xBF/a\xEF\xBB\xBF.txt\r\n /b.txt\r\n")
+            << QStringList{u"/a\ufeff.txt"_s, u" /b.txt"_s};
+        // Written after a blank first line, the mark would once have come back as part of the
+        // first row, and been taken for a second mark once that row was written first.
+        QTest::newRow("a mark after a blank first line, bad bytes, NULs, lone CR")
+            << QByteArray(
+                   "\r\n\xEF\xBB\xBF/home\xBF/home/user/a.\r\n/ho\xFD\x8B\x93\r\n/b.t\x00\x00\r`\x00\x00\x00"
+                   "a\x00\x10"
+                   "ay\n",
+                   51)
+            << QStringList{u"/home\ufffd/home/user/a."_s, u"/ho\ufffd\ufffd\ufffd"_s, u"/b.t\0\0"_s,
+                           u"`\0\0\0a\0\x10"
+                           u"ay"_s};
         QTest::newRow("spaces inside and around a name are the name's")
             << QByteArray(" /my docs/x .txt\r\n") << QStringList{u" /my docs/x .txt"_s};
         QTest::newRow("UTF-16 little-endian") << QByteArray("\xFF\xFE/\x00\xE4\x00.\x00t\x00\r\x00\n\x00/\x00"
@@ -82,6 +100,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, paths);
         QCOMPARE(BatchList::parse(bytes), paths);
+        // What was read is what comes back once written.
+        QCOMPARE(BatchList::parse(BatchList::serialize(paths)), paths);
     }
 
     void storablePaths_data()

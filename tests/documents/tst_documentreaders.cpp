@@ -334,6 +334,23 @@ private Q_SLOTS:
         QCOMPARE(got.text.trimmed(), QStringLiteral("Café\nOne & two\nthree"));
     }
 
+    // A page nested far deeper than any made to be read: every word is there, the ones past the
+    // cap run together (their blocks are gone) but keep their order.
+    void htmlPageNestedTenThousandDeep()
+    {
+        QByteArray html;
+        for (int level = 0; level < 10000; ++level)
+            html += "<div>w" + QByteArray::number(level) + ' ';
+        const QString file = path(QStringLiteral("deep.html"));
+        QVERIFY(writeFile(file, html));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        const QStringList words = got.text.simplified().split(u' ');
+        QCOMPARE(words.size(), 10000);
+        for (int level = 0; level < 10000; ++level)
+            QCOMPARE(words[level], QStringLiteral("w%1").arg(level));
+    }
+
     // A UTF-32 code point in the surrogate range is no character: it reads as U+FFFD, as Python's
     // "replace" decodes it.
     void htmlPageInUtf32NamingASurrogate()
