@@ -249,36 +249,65 @@ std::size_t soundFrom(const std::vector<int16_t> &expected, std::int64_t sample,
     return expected.size();
 }
 
+// The median of the values in [first, last) that are not -1, or -1.
+std::int64_t medianOf(const std::vector<std::int64_t> &values, std::size_t first, std::size_t last)
+{
+    std::vector<std::int64_t> found;
+    for (std::size_t i = first; i < last && i < values.size(); ++i) {
+        if (values[i] >= 0)
+            found.push_back(values[i]);
+    }
+    if (found.empty())
+        return -1;
+    std::nth_element(found.begin(), found.begin() + std::ptrdiff_t(found.size() / 2), found.end());
+    return found[found.size() / 2];
+}
+
 // Where each word's audio sounds in the recording (in recorded samples, -1 when it cannot be
-// found). Each word's first sound is looked up near where the previous word's was; sound that
-// ran dry delays all that follows, so a word not found there is looked for up to 1.5 s later,
-// and every such delay is a dropout.
+// found). Each word's first sound is looked up near where the words before it were; sound
+// that ran dry delays all that follows, so a word not found there is looked for up to 1.5 s
+// later. Voiced speech repeats every pitch period (5 to 10 ms), so a single word may match a
+// period off: each word takes the median place of its neighbours, and only a delay that the
+// words after it keep is a dropout.
 std::vector<std::int64_t> wordPlaces(const std::vector<int16_t> &expected,
                                      const std::vector<int16_t> &recorded, const std::vector<Word> &words,
                                      std::int64_t shift, int rate, RunResult &r)
 {
+    const std::int64_t steady = rate * 2 / 1000;
     const std::int64_t near = rate * 30 / 1000;
     const std::int64_t tolerance = rate * 10 / 1000;
-    std::vector<std::int64_t> places;
-    std::int64_t gaps = 0;
+    std::vector<std::int64_t> shifts; // -1: not found (shifts are positive: the recording starts first)
     for (const Word &w : words) {
         const std::size_t at = soundFrom(expected, w.sample, rate);
-        Match m = bestShift(expected, at, recorded, shift - near, shift + near, rate);
+        Match m = bestShift(expected, at, recorded, shift - steady, shift + steady, rate);
+        if (m.likeness < 0.9)
+            m = bestShift(expected, at, recorded, shift - near, shift + near, rate);
         if (m.likeness < 0.8) {
             const Match later = bestShift(expected, at, recorded, shift + near, shift + rate * 3 / 2, rate);
             if (later.likeness >= 0.9)
                 m = later;
         }
-        if (m.likeness < 0.8) {
+        shifts.push_back(m.likeness < 0.8 ? -1 : m.shift);
+        const std::int64_t recent =
+            medianOf(shifts, shifts.size() >= 3 ? shifts.size() - 3 : 0, shifts.size());
+        if (recent >= 0)
+            shift = recent;
+    }
+    std::vector<std::int64_t> places;
+    std::int64_t gaps = 0;
+    std::int64_t before = -1;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (shifts[i] < 0) {
             places.push_back(-1);
             continue;
         }
-        if (m.shift - shift > tolerance) {
+        const std::int64_t settled = medianOf(shifts, i >= 2 ? i - 2 : 0, i + 3);
+        if (before >= 0 && settled - before > tolerance) {
             ++r.dropouts;
-            gaps += m.shift - shift;
+            gaps += settled - before;
         }
-        shift = m.shift;
-        places.push_back(w.sample + shift);
+        before = settled;
+        places.push_back(words[i].sample + settled);
     }
     r.gapMs = double(gaps) * 1000.0 / rate;
     return places;
