@@ -118,7 +118,11 @@ void ParallelRendering::take(Worker &worker)
         case RenderWire::Message::Kind::Samples:
             if (worker.part < 0)
                 throw SpeechError("A speech engine process sent audio nobody asked for.");
-            m_parts[std::size_t(worker.part)].pcm.append(message->pcm);
+            if (worker.part == m_head && m_parts[std::size_t(worker.part)].pcm.isEmpty())
+                m_output.write(reinterpret_cast<const int16_t *>(message->pcm.constData()),
+                               std::size_t(message->pcm.size()) / sizeof(int16_t), m_sampleRate);
+            else // its turn comes after the parts before it
+                m_parts[std::size_t(worker.part)].pcm.append(message->pcm);
             break;
         case RenderWire::Message::Kind::PieceDone: {
             if (worker.part < 0)

@@ -1,6 +1,7 @@
 #include "app/ui/RenderCommandLine.h"
 
 #include "app/core/AppIdentity.h"
+#include "platform/BulkMemory.h"
 #include "platform/InterruptSignal.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpeechError.h"
@@ -257,10 +258,13 @@ std::optional<int> runCommandLine(int argc, char **argv)
     const QByteArray mode = argv[1];
     if (mode == "--render-worker") {
         InterruptSignal::ignoreInterrupts(); // the rendering that started us stops us
+        keepFreedMemoryForReuse();
         return runRenderWorker();
     }
     if (mode != "--render" && mode != "--list-voices" && mode != "--help" && mode != "-h")
         return std::nullopt;
+    if (mode == "--render")
+        keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     app.setApplicationName(AppIdentity::productName());
     QStringList args = QCoreApplication::arguments().mid(2);
