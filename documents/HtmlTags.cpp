@@ -27,8 +27,10 @@ std::optional<HtmlTag> HtmlTagReader::next()
         tag.kind = HtmlTag::Kind::Start;
         tag.name = word(i, &i).toString().toLower();
         i = skipAttributes(i);
-        while (i < m_text.size() && m_text[i] != u'>')
-            tag.closed = tag.closed || m_text[i++] == u'/';
+        for (; i < m_text.size() && m_text[i] != u'>'; ++i) {
+            if (m_text[i] == u'/')
+                tag.closed = true;
+        }
         i = qMin(i + 1, m_text.size());
     }
     tag.to = i;

@@ -52,6 +52,9 @@ private Q_SLOTS:
         QTest::newRow("closed with '/'")
             << u"<br/><span /><p class=x/>"_s
             << QStringList{u"start br/ = <br/>"_s, u"start span/ = <span />"_s, u"start p/ = <p class=x/>"_s};
+        QTest::newRow("a '/' with more after it before '>'")
+            << u"<br / ><div / x y>t"_s
+            << QStringList{u"start br/ = <br / >"_s, u"start div/ = <div / x y>"_s};
         QTest::newRow("a '/' inside a value does not close")
             << u"<a href=x/y>"_s << QStringList{u"start a = <a href=x/y>"_s};
         QTest::newRow("spaces after '<' are skipped") << u"1 < 2 >"_s << QStringList{u"start 2 = < 2 >"_s};
