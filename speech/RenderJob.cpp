@@ -6,6 +6,7 @@
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpVoice.h"
 #include "platform/speech/SpeechError.h"
+#include "speech/Mp3Encoder.h"
 #include "speech/ParallelRendering.h"
 #include "speech/UniqueFileName.h"
 
@@ -107,7 +108,7 @@ void RenderJob::start()
     m_stream->setFormatType(m_request.formatType);
     m_stream->open(m_temporaryWav, SSFMCreateForWrite);
     Q_EMIT stageChanged(Stage::Speech);
-    const int engines = m_request.engines > 0 ? m_request.engines : QThread::idealThreadCount();
+    const int engines = engineCount();
     if (engines > 1 && m_request.markup.size() > 2 * FileRendering::PieceChars)
         startWorkers();
     else
@@ -136,7 +137,7 @@ void RenderJob::startWorkers()
         m_request.workerProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_request.workerProgram;
     workers.arguments = m_request.workerArguments.isEmpty() ? QStringList{QStringLiteral("--render-worker")}
                                                             : m_request.workerArguments;
-    workers.count = m_request.engines > 0 ? m_request.engines : QThread::idealThreadCount();
+    workers.count = engineCount();
     m_parallel =
         std::make_unique<ParallelRendering>(workers, UtteranceText{m_request.markup, true, m_request.voiceId},
                                             FileRendering::PieceChars, *m_stream);
@@ -145,6 +146,11 @@ void RenderJob::startWorkers()
     connect(m_parallel.get(), &ParallelRendering::failed, this,
             [this](const QString &message) { onSpeechEnded(message); });
     m_parallel->start();
+}
+
+int RenderJob::engineCount() const
+{
+    return m_request.engines > 0 ? m_request.engines : QThread::idealThreadCount();
 }
 
 void RenderJob::afterEngineIdle(std::function<void()> then)
@@ -198,21 +204,20 @@ void RenderJob::startEncoding()
 {
     Q_EMIT stageChanged(Stage::Encoding);
     m_temporaryMp3 = temporaryNameFor(m_request.outputPath);
-    const QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), m_temporaryWav, m_temporaryMp3};
-    const QString program = m_encoder;
-    const QString folder = QFileInfo(program).absolutePath();
+    const QString encoder = m_encoder;
+    const QString wav = m_temporaryWav;
+    const PcmFormat format = pcmFormatOfType(m_request.formatType);
     const QString output = m_temporaryMp3;
+    const int shares = engineCount();
     QPointer<RenderJob> self(this);
     m_encoding = std::make_unique<Encoding>();
-    m_encoding->thread = std::jthread([self, program, arguments, folder, output](std::stop_token stop) {
-        const CommandOutcome outcome = RunCommand(program, arguments, folder, stop);
-        const bool made = outcome.started && !outcome.cancelled && outcome.exitCode == 0 &&
-                          QFileInfo(output).isFile() && QFileInfo(output).size() > 0;
+    m_encoding->thread = std::jthread([self, encoder, wav, format, output, shares](std::stop_token stop) {
+        const Mp3Encoding encoding = encodeMp3(encoder, wav, format, output, shares, stop);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, cancelled = outcome.cancelled, made] {
+            [self, encoding] {
                 if (self)
-                    self->onEncoded(cancelled, made);
+                    self->onEncoded(encoding.cancelled, encoding.made);
             },
             Qt::QueuedConnection);
     });

@@ -80,6 +80,7 @@ private:
     void startSingleEngine();
     void startWorkers();
     void onSpeechEnded(const QString &error);
+    int engineCount() const; // also the MP3 encoders run side by side
     void afterEngineIdle(std::function<void()> then);
     void finishWav();
     void startEncoding();

@@ -74,6 +74,14 @@ private:
     QFile m_out;
 };
 
+void sendSamples(Channel &channel, const int16_t *samples, std::size_t count)
+{
+    for (std::size_t at = 0; at < count; at += RenderWire::MaxBlockSamples) {
+        const std::size_t block = std::min(count - at, std::size_t(RenderWire::MaxBlockSamples));
+        channel.write(RenderWire::encodeSamples(samples + at, int(block)));
+    }
+}
+
 void renderParts(Channel &channel, EspeakSynthesizer &synth)
 {
     RenderWire::Setup setup;
@@ -98,14 +106,23 @@ void renderParts(Channel &channel, EspeakSynthesizer &synth)
             const EspeakPiece next = reader.next(setup.pieceChars);
             if (piece < first)
                 continue;
-            const SynthesizedPiece audio = synthesis.synthesize(synth, next, never);
+            // Nothing may throw through the engine: a pipe that closes stops the piece instead.
+            std::exception_ptr writeError;
+            const auto send = [&](const int16_t *samples, std::size_t count) {
+                try {
+                    sendSamples(channel, samples, count);
+                    return true;
+                } catch (...) {
+                    writeError = std::current_exception();
+                    return false;
+                }
+            };
+            const SynthesizedPiece audio = synthesis.synthesize(synth, next, never, send);
+            if (writeError)
+                std::rethrow_exception(writeError);
             if (audio.failed)
                 throw SpeechError("The speech engine could not synthesize the text.");
-            for (std::size_t at = 0; at < audio.samples.size(); at += RenderWire::MaxBlockSamples) {
-                const std::size_t count =
-                    std::min(audio.samples.size() - at, std::size_t(RenderWire::MaxBlockSamples));
-                channel.write(RenderWire::encodeSamples(audio.samples.data() + at, int(count)));
-            }
+            sendSamples(channel, audio.samples.data(), audio.samples.size());
             channel.write(RenderWire::encodePieceDone());
         }
     }

@@ -81,15 +81,29 @@ void FileRendering::step(const std::shared_ptr<Shared> &shared, EspeakSynthesize
         if (!shared->reader)
             shared->reader = std::make_unique<SapiMarkupReader>(shared->text.text, shared->text.isXml);
         if (!shared->reader->atEnd()) {
-            SynthesizedPiece piece =
-                shared->synthesis.synthesize(synth, shared->reader->next(PieceChars), shared->cancelled);
+            // Nothing may throw through the engine: a failed write stops the piece instead.
+            std::string writeError;
+            const auto write = [&](const int16_t *samples, std::size_t count) {
+                try {
+                    if (shared->output)
+                        shared->output->write(samples, count, synth.sampleRate());
+                    return true;
+                } catch (const std::exception &e) {
+                    writeError = e.what();
+                    return false;
+                }
+            };
+            SynthesizedPiece piece = shared->synthesis.synthesize(synth, shared->reader->next(PieceChars),
+                                                                  shared->cancelled, write);
+            if (!writeError.empty())
+                throw SpeechError(writeError);
             if (piece.failed)
                 throw SpeechError("The speech engine could not synthesize the text.");
             if (shared->cancelled)
                 return;
             if (!shared->output)
                 throw SpeechError("The audio file to speak into is not open.");
-            shared->output->write(piece.samples.data(), piece.samples.size(), synth.sampleRate());
+            shared->output->write(std::move(piece.samples), synth.sampleRate());
             events = std::move(piece.events);
         }
     } catch (const std::exception &e) {

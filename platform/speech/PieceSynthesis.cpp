@@ -24,9 +24,15 @@ bool isBlank(const QString &text, int start, int length)
 } // namespace
 
 SynthesizedPiece PieceSynthesis::synthesize(EspeakSynthesizer &synth, const EspeakPiece &piece,
-                                            const std::atomic<bool> &cancelled)
+                                            const std::atomic<bool> &cancelled, const SampleSink &early)
 {
+    // espeak reports a word at the sample it is making; a second back is well clear of any cut.
+    const std::size_t holdBack = std::size_t(std::max(synth.sampleRate(), 1));
+    constexpr std::size_t handOverAtLeast = 32768;
     SynthesizedPiece out;
+    if (early)
+        out.samples.reserve(holdBack + 2 * handOverAtLeast);
+    std::size_t handedOver = 0;
     // The audio from the first word of the lookahead on belongs to the next piece.
     std::optional<std::size_t> cut;
     const auto handler = [&](const int16_t *samples, int count, const espeak_EVENT *events) {
@@ -42,13 +48,21 @@ SynthesizedPiece PieceSynthesis::synthesize(EspeakSynthesizer &synth, const Espe
                 addViseme(out, e->sample, e->id.string);
         }
         out.samples.insert(out.samples.end(), samples, samples + count);
-        if (cut && out.samples.size() >= *cut)
+        if (cut && handedOver + out.samples.size() >= *cut)
             return false;
+        if (early && !cut && out.samples.size() >= holdBack + handOverAtLeast) {
+            const std::size_t ready = out.samples.size() - holdBack;
+            if (!early(out.samples.data(), ready))
+                return false;
+            out.samples.erase(out.samples.begin(), out.samples.begin() + std::ptrdiff_t(ready));
+            handedOver += ready;
+        }
         return !cancelled.load(std::memory_order_relaxed);
     };
     const bool complete = synth.synthesize(piece.ssml, m_text.voiceId, handler);
     if (cut) {
-        out.samples.resize(std::min(out.samples.size(), *cut));
+        // The cut lies in what was held back.
+        out.samples.resize(std::min(out.samples.size(), *cut - std::min(*cut, handedOver)));
         std::erase_if(out.events, [&](const SpeechEvent &e) { return std::size_t(e.sample) >= *cut; });
     } else if (!complete && !cancelled) {
         out.failed = true;

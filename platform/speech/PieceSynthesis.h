@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class EspeakSynthesizer;
@@ -20,7 +21,7 @@ struct UtteranceText
 
 struct SynthesizedPiece
 {
-    std::vector<int16_t> samples;
+    std::vector<int16_t> samples;    // what was not handed over early (see synthesize)
     std::vector<SpeechEvent> events; // sample numbers count from the piece's first sample
     bool failed = false;             // espeak refused the piece (not: cancelled)
 };
@@ -31,9 +32,16 @@ class PieceSynthesis
 public:
     explicit PieceSynthesis(const UtteranceText &text) : m_text(text) {}
 
+    // Where audio goes while it is made, before the piece is done. False stops the piece,
+    // which then counts as failed.
+    using SampleSink = std::function<bool(const int16_t *samples, std::size_t count)>;
+
     // Synthesizes the piece; stops early (with what it has) once `cancelled` is set.
+    // Given `early`, the audio goes there as it is made, a second behind the engine (the
+    // end of a piece may still be cut off), and the piece keeps only the rest: a long piece
+    // then never waits in memory, and is written while it is still in the cache.
     SynthesizedPiece synthesize(EspeakSynthesizer &synth, const EspeakPiece &piece,
-                                const std::atomic<bool> &cancelled);
+                                const std::atomic<bool> &cancelled, const SampleSink &early = {});
 
 private:
     void addWord(SynthesizedPiece &out, const EspeakPiece &piece, int sample, int position, int length);

@@ -49,16 +49,24 @@ WavWriter::~WavWriter()
 
 void WavWriter::write(const int16_t *samples, std::size_t count, int inputRate)
 {
+    if (count == 0)
+        write(std::vector<int16_t>{}, inputRate); // still reports an earlier failure
+    else
+        write(std::vector<int16_t>(samples, samples + count), inputRate);
+}
+
+void WavWriter::write(std::vector<int16_t> &&samples, int inputRate)
+{
     std::unique_lock lock(m_mutex);
     if (m_failure)
         std::rethrow_exception(m_failure);
     if (m_closing)
         fail(QStringLiteral("The audio file \"%1\" was closed before all of the speech was written.")
                  .arg(m_path));
-    if (count == 0)
+    if (samples.empty())
         return;
-    m_queue.push_back(Block{std::vector<int16_t>(samples, samples + count), inputRate});
-    m_queuedSamples += count;
+    m_queuedSamples += samples.size();
+    m_queue.push_back(Block{std::move(samples), inputRate});
     lock.unlock();
     m_changed.notify_all();
 }
@@ -161,22 +169,25 @@ void WavWriter::store(const int16_t *mono, std::size_t frames)
 {
     const int channels = m_format.channels;
     const std::size_t bytes = frames * std::size_t(channels) * std::size_t(m_format.bitsPerSample / 8);
-    m_bytes.resize(bytes);
-    if (m_format.bitsPerSample == 8) {
+    if (m_format.bitsPerSample == 16 && channels == 1) {
+        // Already as the file holds it.
+    } else if (m_format.bitsPerSample == 8) {
+        m_bytes.resize(bytes);
         auto *out = reinterpret_cast<std::uint8_t *>(m_bytes.data());
         for (std::size_t i = 0; i < frames; ++i) {
             const auto v = std::uint8_t((mono[i] >> 8) + 128); // 8-bit WAV is unsigned
             for (int c = 0; c < channels; ++c)
                 *out++ = v;
         }
-    } else if (channels == 2) {
+    } else {
+        m_bytes.resize(bytes);
         auto *out = reinterpret_cast<int16_t *>(m_bytes.data());
         for (std::size_t i = 0; i < frames; ++i)
             out[2 * i] = out[2 * i + 1] = mono[i];
-    } else {
-        std::memcpy(m_bytes.data(), mono, bytes);
     }
-    if (std::fwrite(m_bytes.data(), 1, bytes, m_file) != bytes)
+    const void *data =
+        m_format.bitsPerSample == 16 && channels == 1 ? static_cast<const void *>(mono) : m_bytes.data();
+    if (bytes > 0 && std::fwrite(data, 1, bytes, m_file) != bytes)
         fail(QStringLiteral("Cannot write to the file \"%1\": %2").arg(m_path, systemError()));
     m_dataBytes += bytes;
 }

@@ -36,6 +36,8 @@ public:
     // Queues 16-bit mono samples at inputRate. Throws SpeechError when an earlier write
     // failed or the file has been closed.
     void write(const int16_t *samples, std::size_t count, int inputRate);
+    // The same, taking the caller's buffer instead of copying it.
+    void write(std::vector<int16_t> &&samples, int inputRate);
     // True when there is room for more now. Otherwise false, and `resume` is called
     // once, on the writing thread, when there is room again (or the file failed or closed).
     bool hasRoomOrNotify(std::function<void()> resume);

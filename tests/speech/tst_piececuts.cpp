@@ -15,10 +15,12 @@ struct Spoken
     std::size_t samples = 0;
     std::vector<int> wordPositions;
     int pieces = 0;
+    std::size_t handedOver = 0; // of the samples, those taken while the piece was made
 };
 
-// Speaks text in pieces of `first` and then `later` characters, as the program does.
-Spoken speak(EspeakEngine &engine, const QString &text, int first, int later)
+// Speaks text in pieces of `first` and then `later` characters, as the program does; with
+// `early`, taking the audio while it is made, as renderings do.
+Spoken speak(EspeakEngine &engine, const QString &text, int first, int later, bool early = false)
 {
     const auto &voices = engine.voices();
     const auto english = std::find_if(voices.begin(), voices.end(),
@@ -33,8 +35,16 @@ Spoken speak(EspeakEngine &engine, const QString &text, int first, int later)
         Spoken spoken;
         int chars = first;
         while (!reader.atEnd()) {
-            const SynthesizedPiece piece = synthesis.synthesize(synth, reader.next(chars), never);
-            spoken.samples += piece.samples.size();
+            std::size_t handedOver = 0;
+            const auto sink = [&](const int16_t *, std::size_t count) {
+                handedOver += count;
+                return true;
+            };
+            const SynthesizedPiece piece = early
+                                               ? synthesis.synthesize(synth, reader.next(chars), never, sink)
+                                               : synthesis.synthesize(synth, reader.next(chars), never);
+            spoken.samples += handedOver + piece.samples.size();
+            spoken.handedOver += handedOver;
             for (const SpeechEvent &e : piece.events) {
                 if (e.kind == SpeechEvent::Kind::Word)
                     spoken.wordPositions.push_back(e.position);
@@ -77,12 +87,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("later");
+        QTest::addColumn<bool>("early");
         const QString run = unpunctuatedRun();
-        QTest::newRow("small pieces") << run << 20 << 20;
+        QTest::newRow("small pieces") << run << 20 << 20 << false;
         QTest::newRow("live speech's pieces")
-            << run << LiveUtterance::kFirstPieceChars << LiveUtterance::kPieceChars;
+            << run << LiveUtterance::kFirstPieceChars << LiveUtterance::kPieceChars << false;
         QTest::newRow("inside markup")
-            << u"<RATE SPEED=\"2\"><PITCH MIDDLE=\"1\">"_qs + run + u"</PITCH></RATE>"_qs << 30 << 30;
+            << u"<RATE SPEED=\"2\"><PITCH MIDDLE=\"1\">"_qs + run + u"</PITCH></RATE>"_qs << 30 << 30
+            << false;
+        // Pieces of many seconds, their audio taken while it is made: the cut must still fall
+        // in what the piece kept back.
+        QTest::newRow("long pieces taken as made") << run + run << 150 << 150 << true;
     }
 
     // Each cut used to add an end-of-clause pause (about 290 ms) and a falling tone.
@@ -91,8 +106,17 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, first);
         QFETCH(int, later);
+        QFETCH(bool, early);
         const Spoken whole = speak(*m_engine, text, 1 << 20, 1 << 20);
-        const Spoken cut = speak(*m_engine, text, first, later);
+        const Spoken cut = speak(*m_engine, text, first, later, early);
+        QCOMPARE(cut.handedOver > 0, early);
+        if (early) {
+            // The same pieces, only taken sooner. (The engine's state from the syntheses
+            // before moves a few samples; a word past a cut would be thousands.)
+            const std::size_t kept = speak(*m_engine, text, first, later).samples;
+            QVERIFY2(std::max(cut.samples, kept) - std::min(cut.samples, kept) < 22050 / 10,
+                     qPrintable(QStringLiteral("%1 / %2").arg(cut.samples).arg(kept)));
+        }
         QCOMPARE(whole.pieces, 1);
         QVERIFY2(cut.pieces > 3, qPrintable(QString::number(cut.pieces)));
         const double difference =
