@@ -10,9 +10,8 @@
 # TALVARO_FUZZ_TIMEOUT changes it on a loaded machine) or allocates more than 300 MB at once is
 # written to build-fuzz/findings/NAME/: once the reader is fixed, commit it to
 # fuzz/regressions/NAME/ (with a name that says what it is) and the ordinary ctest run replays it.
-# A target with inputs in fuzz/pending/NAME/ has known faults that are not fixed yet: its findings
-# are shown but do not fail the run. With TALVARO_FUZZ_REPORT_ONLY=1 (as scripts/test.sh runs it)
-# no finding fails the run: they are printed and kept in build-fuzz/findings/.
+# With TALVARO_FUZZ_REPORT_ONLY=1 (as scripts/test.sh runs it) no finding fails the run: they are
+# printed and kept in build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +43,6 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 failed=()
-known=()
 summary=()
 for name in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$name
@@ -65,18 +63,11 @@ for name in "${targets[@]}"; do
   summary+=("$name: ${runs:-0} inputs, ${rate:-0} per second")
   if [ "$status" -ne 0 ]; then
     grep -E -A 30 'ERROR|broken promise|Test unit written' "$log" | head -n 60 || tail -n 40 "$log"
-    if [ -n "$(ls -A "fuzz/pending/$name" 2>/dev/null)" ]; then
-      known+=("$name")
-    else
-      failed+=("$name")
-    fi
+    failed+=("$name")
   fi
 done
 
 printf '%s\n' "${summary[@]}"
-if [ ${#known[@]} -gt 0 ]; then
-  echo "Findings in targets with known faults pending a fix (fuzz/pending/): ${known[*]}"
-fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Findings in: ${failed[*]} (inputs in build-fuzz/findings/, logs in build-fuzz/fuzz-*.log)" >&2
   # The test run gates on the committed regression inputs, which ctest replays; a new finding

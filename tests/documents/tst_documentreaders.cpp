@@ -334,6 +334,20 @@ private Q_SLOTS:
         QCOMPARE(got.text.trimmed(), QStringLiteral("Café\nOne & two\nthree"));
     }
 
+    // Pictures give no text, whatever their attributes hold; the words around them stay.
+    void htmlPageOfPictures()
+    {
+        QByteArray html = "<p>Gallery:";
+        for (int picture = 0; picture < 5000; ++picture)
+            html += "<img src=\"p" + QByteArray::number(picture) + ".png\" alt='a > b' title=\"T\">";
+        html += " one<img src=x.png>two <IMG SRC=y.png /> three</p>";
+        const QString file = path(QStringLiteral("pictures.html"));
+        QVERIFY(writeFile(file, html));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text.trimmed(), QStringLiteral("Gallery: onetwo three"));
+    }
+
     // A page nested far deeper than any made to be read: every word is there, the ones past the
     // cap run together (their blocks are gone) but keep their order.
     void htmlPageNestedTenThousandDeep()
