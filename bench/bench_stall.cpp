@@ -302,7 +302,9 @@ std::vector<std::int64_t> wordPlaces(const std::vector<int16_t> &expected,
             continue;
         }
         const std::int64_t settled = medianOf(shifts, i >= 2 ? i - 2 : 0, i + 3);
-        if (before >= 0 && settled - before > tolerance) {
+        // A delay that the next words do not keep was a match a few periods off.
+        const bool kept = medianOf(shifts, i, i + 7) - before > tolerance;
+        if (before >= 0 && settled - before > tolerance && kept) {
             ++r.dropouts;
             gaps += settled - before;
         }
