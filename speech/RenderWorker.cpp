@@ -106,20 +106,10 @@ void renderParts(Channel &channel, EspeakSynthesizer &synth)
             const EspeakPiece next = reader.next(setup.pieceChars);
             if (piece < first)
                 continue;
-            // Nothing may throw through the engine: a pipe that closes stops the piece instead.
-            std::exception_ptr writeError;
             const auto send = [&](const int16_t *samples, std::size_t count) {
-                try {
-                    sendSamples(channel, samples, count);
-                    return true;
-                } catch (...) {
-                    writeError = std::current_exception();
-                    return false;
-                }
+                sendSamples(channel, samples, count);
             };
             const SynthesizedPiece audio = synthesis.synthesize(synth, next, never, send);
-            if (writeError)
-                std::rethrow_exception(writeError);
             if (audio.failed)
                 throw SpeechError("The speech engine could not synthesize the text.");
             sendSamples(channel, audio.samples.data(), audio.samples.size());

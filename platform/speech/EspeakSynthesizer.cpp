@@ -1,9 +1,14 @@
 #include "platform/speech/EspeakSynthesizer.h"
 
+#include <exception>
+#include <utility>
+
 namespace {
 // The handler of the synthesize() call in progress; espeak calls back on the same thread.
 thread_local const EspeakSynthesizer::ChunkHandler *t_handler = nullptr;
 thread_local bool t_aborted = false;
+// What the handler threw: it may not pass through libespeak-ng's C frames.
+thread_local std::exception_ptr t_failure;
 constexpr int kCallbackBufferMs = 100;
 } // namespace
 
@@ -22,8 +27,13 @@ int EspeakSynthesizer::onSynth(short *wav, int count, espeak_EVENT *events)
         return 1;
     // The final call (wav == nullptr) still carries the last events.
     static const espeak_EVENT kNoEvents{};
-    const bool keepGoing =
-        (*t_handler)(reinterpret_cast<const int16_t *>(wav), wav ? count : 0, events ? events : &kNoEvents);
+    bool keepGoing = false;
+    try {
+        keepGoing = (*t_handler)(reinterpret_cast<const int16_t *>(wav), wav ? count : 0,
+                                 events ? events : &kNoEvents);
+    } catch (...) {
+        t_failure = std::current_exception();
+    }
     if (!keepGoing)
         t_aborted = true;
     return keepGoing ? 0 : 1;
@@ -47,9 +57,12 @@ bool EspeakSynthesizer::synthesize(const QByteArray &ssml, const QString &voiceI
         return false;
     t_handler = &handler;
     t_aborted = false;
+    t_failure = nullptr;
     const espeak_ERROR result =
         espeak_Synth(ssml.constData(), std::size_t(ssml.size()) + 1, 0, POS_CHARACTER, 0,
                      espeakCHARS_UTF8 | espeakSSML | espeakENDPAUSE, nullptr, nullptr);
     t_handler = nullptr;
+    if (t_failure)
+        std::rethrow_exception(std::exchange(t_failure, nullptr));
     return result == EE_OK && !t_aborted;
 }

@@ -15,7 +15,7 @@ class EspeakSynthesizer
 public:
     // Receives audio and the events that belong to it as synthesis goes on; sample numbers
     // in the events count from the start of the current synthesize() call. Return false
-    // to abort the synthesis.
+    // to abort the synthesis; an exception aborts it too, and synthesize() throws it on.
     using ChunkHandler = std::function<bool(const int16_t *samples, int count, const espeak_EVENT *events)>;
 
     // Initializes libespeak-ng (synchronous output, phoneme events). Throws nothing:
@@ -29,6 +29,7 @@ public:
 
     // Speaks UTF-8 SSML with the voice (an EspeakVoiceInfo identifier). Returns true when
     // the text was synthesized to its end, false when the handler aborted or espeak failed.
+    // Throws what the handler threw.
     bool synthesize(const QByteArray &ssml, const QString &voiceId, const ChunkHandler &handler);
 
 private:

@@ -81,22 +81,12 @@ void FileRendering::step(const std::shared_ptr<Shared> &shared, EspeakSynthesize
         if (!shared->reader)
             shared->reader = std::make_unique<SapiMarkupReader>(shared->text.text, shared->text.isXml);
         if (!shared->reader->atEnd()) {
-            // Nothing may throw through the engine: a failed write stops the piece instead.
-            std::string writeError;
             const auto write = [&](const int16_t *samples, std::size_t count) {
-                try {
-                    if (shared->output)
-                        shared->output->write(samples, count, synth.sampleRate());
-                    return true;
-                } catch (const std::exception &e) {
-                    writeError = e.what();
-                    return false;
-                }
+                if (shared->output)
+                    shared->output->write(samples, count, synth.sampleRate());
             };
             SynthesizedPiece piece = shared->synthesis.synthesize(synth, shared->reader->next(PieceChars),
                                                                   shared->cancelled, write);
-            if (!writeError.empty())
-                throw SpeechError(writeError);
             if (piece.failed)
                 throw SpeechError("The speech engine could not synthesize the text.");
             if (shared->cancelled)

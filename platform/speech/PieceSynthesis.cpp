@@ -52,8 +52,7 @@ SynthesizedPiece PieceSynthesis::synthesize(EspeakSynthesizer &synth, const Espe
             return false;
         if (early && !cut && out.samples.size() >= holdBack + handOverAtLeast) {
             const std::size_t ready = out.samples.size() - holdBack;
-            if (!early(out.samples.data(), ready))
-                return false;
+            early(out.samples.data(), ready);
             out.samples.erase(out.samples.begin(), out.samples.begin() + std::ptrdiff_t(ready));
             handedOver += ready;
         }

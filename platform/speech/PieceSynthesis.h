@@ -32,9 +32,9 @@ class PieceSynthesis
 public:
     explicit PieceSynthesis(const UtteranceText &text) : m_text(text) {}
 
-    // Where audio goes while it is made, before the piece is done. False stops the piece,
-    // which then counts as failed.
-    using SampleSink = std::function<bool(const int16_t *samples, std::size_t count)>;
+    // Where audio goes while it is made, before the piece is done. What it throws stops the
+    // piece and comes out of synthesize().
+    using SampleSink = std::function<void(const int16_t *samples, std::size_t count)>;
 
     // Synthesizes the piece; stops early (with what it has) once `cancelled` is set.
     // Given `early`, the audio goes there as it is made, a second behind the engine (the

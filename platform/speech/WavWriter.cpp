@@ -169,9 +169,8 @@ void WavWriter::store(const int16_t *mono, std::size_t frames)
 {
     const int channels = m_format.channels;
     const std::size_t bytes = frames * std::size_t(channels) * std::size_t(m_format.bitsPerSample / 8);
-    if (m_format.bitsPerSample == 16 && channels == 1) {
-        // Already as the file holds it.
-    } else if (m_format.bitsPerSample == 8) {
+    const void *data = mono; // 16-bit mono: already as the file holds it
+    if (m_format.bitsPerSample == 8) {
         m_bytes.resize(bytes);
         auto *out = reinterpret_cast<std::uint8_t *>(m_bytes.data());
         for (std::size_t i = 0; i < frames; ++i) {
@@ -179,14 +178,14 @@ void WavWriter::store(const int16_t *mono, std::size_t frames)
             for (int c = 0; c < channels; ++c)
                 *out++ = v;
         }
-    } else {
+        data = m_bytes.data();
+    } else if (channels == 2) {
         m_bytes.resize(bytes);
         auto *out = reinterpret_cast<int16_t *>(m_bytes.data());
         for (std::size_t i = 0; i < frames; ++i)
             out[2 * i] = out[2 * i + 1] = mono[i];
+        data = m_bytes.data();
     }
-    const void *data =
-        m_format.bitsPerSample == 16 && channels == 1 ? static_cast<const void *>(mono) : m_bytes.data();
     if (bytes > 0 && std::fwrite(data, 1, bytes, m_file) != bytes)
         fail(QStringLiteral("Cannot write to the file \"%1\": %2").arg(m_path, systemError()));
     m_dataBytes += bytes;

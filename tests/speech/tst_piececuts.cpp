@@ -133,6 +133,46 @@ private Q_SLOTS:
             QVERIFY2(std::binary_search(cut.wordPositions.begin(), cut.wordPositions.end(), position),
                      qPrintable(QString::number(position)));
     }
+
+    // Audio taken as it is made goes to a file or a pipe that may fail: the failure stops the
+    // piece and comes out of the synthesis, and the engine speaks the next piece as if nothing
+    // had happened.
+    void aFailingSinkStopsThePiece()
+    {
+        const QString text = unpunctuatedRun() + unpunctuatedRun();
+        struct Outcome
+        {
+            QString thrown;
+            std::size_t takenBeforeFailing = 0;
+            std::size_t nextPieceSamples = 0;
+        };
+        std::promise<Outcome> result;
+        m_engine->post([&](EspeakSynthesizer &synth) {
+            const UtteranceText utterance{text, true, m_engine->voices().front().identifier};
+            const std::atomic<bool> never{false};
+            Outcome outcome;
+            const auto failing = [&](const int16_t *, std::size_t count) {
+                outcome.takenBeforeFailing += count;
+                throw std::runtime_error("disk full");
+            };
+            try {
+                SapiMarkupReader reader(utterance.text, utterance.isXml);
+                PieceSynthesis(utterance).synthesize(synth, reader.next(1 << 20), never, failing);
+            } catch (const std::runtime_error &e) {
+                outcome.thrown = QString::fromUtf8(e.what());
+            }
+            SapiMarkupReader again(utterance.text, utterance.isXml);
+            outcome.nextPieceSamples =
+                PieceSynthesis(utterance).synthesize(synth, again.next(1 << 20), never).samples.size();
+            result.set_value(outcome);
+        });
+        const Outcome outcome = result.get_future().get();
+        QCOMPARE(outcome.thrown, QStringLiteral("disk full"));
+        QVERIFY(outcome.takenBeforeFailing > 0);
+        // The whole text: a few hundred words, well over 20 seconds of speech.
+        QVERIFY2(outcome.nextPieceSamples > 22050 * 20,
+                 qPrintable(QString::number(outcome.nextPieceSamples)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPieceCuts)
