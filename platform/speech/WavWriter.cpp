@@ -4,6 +4,7 @@
 #include "platform/speech/WavHeader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -191,17 +192,21 @@ void WavWriter::store(const int16_t *mono, std::size_t frames)
     m_dataBytes += bytes;
 }
 
-// Runs input (nullptr: the end) through the resampler into the file.
+// Runs input (nullptr: the end) through the resampler into the file. A long block goes
+// through in slices: the resampler keeps what it has not handed out in a buffer that it
+// grows a step at a time, so minutes of audio in one call would be copied over and over.
 void WavWriter::resample(const int16_t *input, std::size_t count)
 {
+    constexpr std::size_t kSliceSamples = 32768;
+    const double ratio = double(m_format.sampleRate) / m_resamplerInputRate;
+    m_resampled.resize(std::size_t(double(kSliceSamples) * ratio) + 1024);
     std::size_t consumed = 0;
     do {
-        const double ratio = double(m_format.sampleRate) / m_resamplerInputRate;
-        m_resampled.resize(std::size_t(double(count - consumed) * ratio) + 1024);
+        const std::size_t slice = std::min(count - consumed, kSliceSamples);
         std::size_t used = 0;
         std::size_t made = 0;
         const soxr_error_t error =
-            soxr_process(m_resampler, input ? input + consumed : nullptr, count - consumed, &used,
+            soxr_process(m_resampler, input ? input + consumed : nullptr, slice, &used,
                          m_resampled.data(), m_resampled.size(), &made);
         if (error)
             fail(QStringLiteral("Cannot convert the audio for \"%1\": %2")

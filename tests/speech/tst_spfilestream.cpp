@@ -178,6 +178,30 @@ private Q_SLOTS:
         QVERIFY(std::all_of(r.left.begin(), r.left.end(), [](double v) { return v == 0.0; }));
     }
 
+    void minutesInOneBlockAsInSmallBlocks()
+    {
+        // A worker's whole part can arrive as one block of minutes of audio; the file
+        // must come out as if the engine had handed it over a block at a time.
+        const auto tone = sine(440, 300.0);
+        QByteArray files[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            const QString path = m_dir.filePath(QStringLiteral("minutes%1.wav").arg(whole));
+            SpFileStream stream;
+            stream.setFormatType(34); // 44.1 kHz 16-bit mono
+            stream.open(path);
+            if (whole)
+                stream.write(tone.data(), tone.size());
+            else
+                writeInBlocks(stream, tone);
+            stream.close();
+            QCOMPARE(readBack(path).info.frames, sf_count_t(tone.size() * 2));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            files[whole] = f.readAll();
+        }
+        QVERIFY(files[0] == files[1]);
+    }
+
     void rateChangeMidStream()
     {
         const QString path = m_dir.filePath(QStringLiteral("mixed.wav"));
