@@ -205,9 +205,8 @@ void WavWriter::resample(const int16_t *input, std::size_t count)
         const std::size_t slice = std::min(count - consumed, kSliceSamples);
         std::size_t used = 0;
         std::size_t made = 0;
-        const soxr_error_t error =
-            soxr_process(m_resampler, input ? input + consumed : nullptr, slice, &used,
-                         m_resampled.data(), m_resampled.size(), &made);
+        const soxr_error_t error = soxr_process(m_resampler, input ? input + consumed : nullptr, slice, &used,
+                                                m_resampled.data(), m_resampled.size(), &made);
         if (error)
             fail(QStringLiteral("Cannot convert the audio for \"%1\": %2")
                      .arg(m_path, QString::fromUtf8(error)));
