@@ -1,11 +1,13 @@
 // Live speech while the UI thread is busy: a long text is spoken while the UI thread is
-// blocked for 1 s every 3 s. Measured against a clock the program does not use: the null
-// sink's monitor is recorded with parec, so each Word event's arrival is compared with
-// the moment its audio is rendered, and gaps in the audio show as pauses in the recording
-// that the synthesized audio does not have. A run without stalls is the reference.
-// Run under scripts/with-audio.sh. TALVARO_STALL_RUNS sets the number of stalled runs (3);
-// TALVARO_STALL_DUMP names a folder that receives the expected audio, each run's recording
-// and its words (sample, arrival in recorded samples), to look at the alignment by hand.
+// blocked for 1 s every 3 s. Measured against clocks the program does not use:
+// - lateness: the null sink's monitor is recorded with parec, so each Word event's arrival
+//   is compared with the moment its audio is rendered;
+// - dropouts: the sound server's own account of the stream running dry, from its log, so run
+//   it as TALVARO_PULSE_LOG=FILE scripts/with-audio.sh bench_stall.
+// A run without stalls is the reference.
+// TALVARO_STALL_RUNS sets the number of stalled runs (3); TALVARO_STALL_DUMP names a folder
+// that receives the expected audio, each run's recording and its words (sample, arrival in
+// recorded samples), to look at the alignment by hand.
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/LiveUtterance.h"
 #include "platform/speech/PieceSynthesis.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
@@ -83,6 +86,24 @@ std::vector<int16_t> expectedAudio(EspeakEngine &engine, const UtteranceText &te
     return result.get_future().get();
 }
 
+// A null sink of its own at the engine's rate, made the default: no resampling on the way
+// in or out, so the recording holds the very samples the program played.
+constexpr const char *kSink = "stallbench";
+
+bool useExactSink(int rate)
+{
+    const auto pactl = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    return pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                  QStringLiteral("sink_name=%1").arg(QLatin1String(kSink)),
+                  QStringLiteral("rate=%1").arg(rate), QStringLiteral("channels=1"),
+                  QStringLiteral("format=s16le")}) &&
+           pactl({QStringLiteral("set-default-sink"), QLatin1String(kSink)});
+}
+
 // Records the null sink's monitor on a thread of its own, with the arrival time of each
 // chunk. A loaded machine makes the recorder miss a little now and then, so a recorded
 // sample's time is read from the chunks that arrived soon after it, not counted from the
@@ -141,9 +162,10 @@ private:
     {
         QProcess parec;
         parec.start(QStringLiteral("parec"),
-                    {QStringLiteral("--device=nullsink.monitor"), QStringLiteral("--rate=%1").arg(m_rate),
-                     QStringLiteral("--channels=1"), QStringLiteral("--format=s16le"),
-                     QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
+                    {QStringLiteral("--device=%1.monitor").arg(QLatin1String(kSink)),
+                     QStringLiteral("--rate=%1").arg(m_rate), QStringLiteral("--channels=1"),
+                     QStringLiteral("--format=s16le"), QStringLiteral("--raw"),
+                     QStringLiteral("--latency-msec=20")});
         m_ok = parec.waitForStarted(5000);
         m_started = true;
         QByteArray bytes;
@@ -196,8 +218,7 @@ struct RunResult
     std::vector<double> afterStallMs; // of the first word heard after each stall
     int heardDuringStalls = 0;        // their events can only come once the stall is over
     int unaligned = 0;                // words whose sound was not found in the recording
-    int dropouts = 0;
-    double gapMs = 0;
+    int dropouts = -1;                // -1: not measured
 };
 
 // Finds where the expected audio from `at` on sounds in the recording: the shift (recorded
@@ -264,18 +285,16 @@ std::int64_t medianOf(const std::vector<std::int64_t> &values, std::size_t first
 }
 
 // Where each word's audio sounds in the recording (in recorded samples, -1 when it cannot be
-// found). Each word's first sound is looked up near where the words before it were; sound
-// that ran dry delays all that follows, so a word not found there is looked for up to 1.5 s
-// later. Voiced speech repeats every pitch period (5 to 10 ms), so a single word may match a
-// period off: each word takes the median place of its neighbours, and only a delay that the
-// words after it keep is a dropout.
+// found). Each word's first sound is looked up near where the words before it were, and up to
+// 1.5 s later should the sound have run dry. Voiced speech repeats every pitch period (5 to
+// 10 ms), so a single word may match a period off: each word takes the median place of its
+// neighbours.
 std::vector<std::int64_t> wordPlaces(const std::vector<int16_t> &expected,
                                      const std::vector<int16_t> &recorded, const std::vector<Word> &words,
-                                     std::int64_t shift, int rate, RunResult &r)
+                                     std::int64_t shift, int rate)
 {
     const std::int64_t steady = rate * 2 / 1000;
     const std::int64_t near = rate * 30 / 1000;
-    const std::int64_t tolerance = rate * 10 / 1000;
     std::vector<std::int64_t> shifts; // -1: not found (shifts are positive: the recording starts first)
     for (const Word &w : words) {
         const std::size_t at = soundFrom(expected, w.sample, rate);
@@ -294,31 +313,40 @@ std::vector<std::int64_t> wordPlaces(const std::vector<int16_t> &expected,
             shift = recent;
     }
     std::vector<std::int64_t> places;
-    std::int64_t gaps = 0;
-    std::int64_t before = -1;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (shifts[i] < 0) {
-            places.push_back(-1);
-            continue;
-        }
-        const std::int64_t settled = medianOf(shifts, i >= 2 ? i - 2 : 0, i + 3);
-        // A delay that the next words do not keep was a match a few periods off.
-        const bool kept = medianOf(shifts, i, i + 7) - before > tolerance;
-        if (before >= 0 && settled - before > tolerance && kept) {
-            ++r.dropouts;
-            gaps += settled - before;
-        }
-        before = settled;
-        places.push_back(words[i].sample + settled);
-    }
-    r.gapMs = double(gaps) * 1000.0 / rate;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        places.push_back(shifts[i] < 0 ? -1 : words[i].sample + medianOf(shifts, i >= 2 ? i - 2 : 0, i + 3));
     return places;
 }
+
+// The sound server's log, when it keeps one: how often a stream ran dry and was fed again.
+// Every stream starts out dry until its first audio arrives, which is not a dropout.
+class ServerLog
+{
+public:
+    ServerLog() : m_file(qEnvironmentVariable("TALVARO_PULSE_LOG")) {}
+    bool kept() const { return !m_file.fileName().isEmpty(); }
+    void mark() { m_from = QFileInfo(m_file.fileName()).size(); }
+    int dropoutsSinceMark()
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return -1;
+        m_file.seek(m_from);
+        const int refills = int(m_file.readAll().count("end of underrun"));
+        m_file.close();
+        return std::max(refills - 1, 0);
+    }
+
+private:
+    QFile m_file;
+    qint64 m_from = 0;
+};
 
 RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::vector<int16_t> &expected,
                     bool stall)
 {
     RunResult r;
+    ServerLog server;
+    server.mark();
     const int rate = engine.sampleRate();
     MonitorRecorder recorder(rate);
     if (!recorder.ok()) {
@@ -354,6 +382,8 @@ RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::
     stalls.stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     recorder.stop();
+    if (server.kept())
+        r.dropouts = server.dropoutsSinceMark();
 
     const std::vector<int16_t> &rec = recorder.samples();
     if (const QString dump = qEnvironmentVariable("TALVARO_STALL_DUMP"); !dump.isEmpty()) {
@@ -382,7 +412,7 @@ RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::
     const Match start =
         bestShift(expected, eFirst, rec, std::int64_t(rFirst) - std::int64_t(eFirst) - rate / 10,
                   std::int64_t(rFirst) - std::int64_t(eFirst) + rate / 10, rate);
-    const std::vector<std::int64_t> places = wordPlaces(expected, rec, words, start.shift, rate, r);
+    const std::vector<std::int64_t> places = wordPlaces(expected, rec, words, start.shift, rate);
     std::vector<std::int64_t> stallStarts;
     for (std::int64_t end : stallEnds)
         stallStarts.push_back(end - 1000000000);
@@ -435,10 +465,10 @@ void printRun(const char *name, const RunResult &r)
         "%s: %zu words timed (%d more sounded during a stall, %d not found), lateness median %.1f ms, 95%% "
         "%.1f ms, "
         "earliest %.1f ms, worst |%.1f| ms; first word after each stall worst |%.1f| ms (%zu stalls); "
-        "dropouts %d (%.0f ms of gaps)\n",
+        "dropouts %d\n",
         name, r.latenessMs.size(), r.heardDuringStalls, r.unaligned, quantile(r.latenessMs, 0.5),
         quantile(r.latenessMs, 0.95), quantile(r.latenessMs, 0.0), worst(r.latenessMs), worst(r.afterStallMs),
-        r.afterStallMs.size(), r.dropouts, r.gapMs);
+        r.afterStallMs.size(), r.dropouts);
     std::fflush(stdout);
 }
 
@@ -452,6 +482,10 @@ int main(int argc, char **argv)
         std::printf("speech engine not available\n");
         return 1;
     }
+    if (!useExactSink(engine.sampleRate())) {
+        std::printf("pactl could not add a null sink\n");
+        return 1;
+    }
     const UtteranceText text{longText(), true, engine.voices().front().identifier};
     const std::vector<int16_t> expected = expectedAudio(engine, text);
     std::printf("text: %.1f s of speech; the UI thread is blocked for 1 s every 3 s\n",
@@ -462,7 +496,7 @@ int main(int argc, char **argv)
         return 1;
     printRun("reference (no stalls)", reference);
     std::vector<double> worstAfter, p95, medians;
-    int dropouts = 0;
+    int dropouts = 0; // -1: not counted
     const int kRuns = qEnvironmentVariableIntValue("TALVARO_STALL_RUNS") > 0
                           ? qEnvironmentVariableIntValue("TALVARO_STALL_RUNS")
                           : 3;
@@ -474,15 +508,17 @@ int main(int argc, char **argv)
         worstAfter.push_back(worst(r.afterStallMs));
         p95.push_back(quantile(r.latenessMs, 0.95));
         medians.push_back(quantile(r.latenessMs, 0.5));
-        dropouts += r.dropouts;
+        dropouts = r.dropouts < 0 || dropouts < 0 ? -1 : dropouts + r.dropouts;
     }
     const auto spread = [](const std::vector<double> &v) {
         return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
     };
     std::printf("over %d stalled runs: lateness median %.1f ms (spread %.1f), 95%% %.1f ms (spread %.1f), "
-                "worst after a stall %.1f ms (spread %.1f); dropouts %d (goal: 0, lateness within 30 ms)\n",
+                "worst after a stall %.1f ms (spread %.1f); dropouts %s (goal: 0, lateness within 30 ms)\n",
                 kRuns, quantile(medians, 0.5), spread(medians), quantile(p95, 0.5), spread(p95),
-                quantile(worstAfter, 0.5), spread(worstAfter), dropouts);
+                quantile(worstAfter, 0.5), spread(worstAfter),
+                dropouts < 0 ? "not counted: the sound server keeps no log (TALVARO_PULSE_LOG)"
+                             : qPrintable(QString::number(dropouts)));
     std::printf("ratio of stalled to reference 95%% lateness: %.2f\n",
                 quantile(p95, 0.5) / std::max(std::abs(quantile(reference.latenessMs, 0.95)), 1.0));
     return 0;

@@ -11,7 +11,13 @@ cleanup() {
   rm -rf "$runtime"
 }
 trap cleanup EXIT
-pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit=yes -n \
+# TALVARO_PULSE_LOG=FILE keeps the sound server's debug log there: the stall benchmark counts
+# the underruns it reports.
+log=()
+if [ -n "${TALVARO_PULSE_LOG:-}" ]; then
+  log=(--log-level=debug --log-time=1 "--log-target=file:$TALVARO_PULSE_LOG")
+fi
+pulseaudio "${log[@]}" --daemonize=yes --exit-idle-time=-1 --disallow-exit=yes -n \
   --load="module-native-protocol-unix auth-anonymous=1" \
   --load="module-null-sink sink_name=nullsink" --load="module-always-sink" 2>/dev/null
 for _ in $(seq 50); do [ -S "$runtime/pulse/native" ] && break; sleep 0.1; done

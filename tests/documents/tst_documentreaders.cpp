@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 using namespace DocumentFixtures;
 using Error = DocumentText::Error;
@@ -346,6 +347,32 @@ private Q_SLOTS:
         const DocumentText got = readDocument(file, options());
         QCOMPARE(got.error, Error::None);
         QCOMPARE(got.text.trimmed(), QStringLiteral("Gallery: onetwo three"));
+    }
+
+    // Style sheets only change how a page looks: the text is the one Qt gives for the page as
+    // it stands, however the sheets are written.
+    void htmlPageWithStyleSheets_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("in the head") << QByteArray("<html><head><style type=\"text/css\">p { color: red }"
+                                                   "</style></head><body><p>One</p><p>two</p></body></html>");
+        QTest::newRow("in the body, upper case")
+            << QByteArray("<p>One</p><STYLE>p{margin:0}</STYLE ><p>two</p>");
+        QTest::newRow("in a comment") << QByteArray("<style><!-- p{} --></style><p>One two</p>");
+        QTest::newRow("closed at once") << QByteArray("<p>One<style/> two</p>");
+        QTest::newRow("a stray end") << QByteArray("<p>One</style> two</p>");
+        QTest::newRow("never ended") << QByteArray("<p>One two</p><style>p{}");
+        QTest::newRow("many") << QByteArray("<style>b{}</style><p>One</p>").repeated(300);
+    }
+
+    void htmlPageWithStyleSheets()
+    {
+        QFETCH(QByteArray, page);
+        const QString file = path(QStringLiteral("styled.html"));
+        QVERIFY(writeFile(file, page));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, QTextDocumentFragment::fromHtml(QString::fromUtf8(page)).toPlainText());
     }
 
     // A page nested far deeper than any made to be read: every word is there, the ones past the
