@@ -1,15 +1,19 @@
 #include "speech/ParallelRendering.h"
 
+#include "platform/ProcessOutputPipe.h"
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpeechError.h"
 #include "speech/RenderWire.h"
 
 #include <QProcess>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 struct ParallelRendering::Worker
 {
-    QProcess *process = nullptr; // owned by the rendering (QObject child)
+    QProcess *process = nullptr;         // owned by the rendering (QObject child)
+    ProcessOutputPipe *output = nullptr; // its standard output; the same
     RenderWire::WorkerOutputReader reader;
     int part = -1; // the part it speaks now, or -1
     int piece = 0; // the next piece of that part it will finish
@@ -57,11 +61,16 @@ void ParallelRendering::startWorker()
 {
     auto worker = std::make_unique<Worker>();
     Worker &w = *worker;
+    w.output = new ProcessOutputPipe(this);
+    if (!w.output->isOpen())
+        throw SpeechError(QStringLiteral("Cannot make a pipe for a speech engine process: %1")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                              .toStdString());
     w.process = new QProcess(this);
     w.process->setProgram(m_config.program);
     w.process->setArguments(m_config.arguments);
     w.process->setStandardErrorFile(QProcess::nullDevice());
-    connect(w.process, &QProcess::readyReadStandardOutput, this, [this, &w] { onOutput(w); });
+    connect(w.output, &ProcessOutputPipe::readyRead, this, [this, &w] { onOutput(w); });
     connect(w.process, &QProcess::finished, this, [this, &w] { onWorkerEnded(w); });
     connect(w.process, &QProcess::errorOccurred, this, [this, &w](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -69,7 +78,7 @@ void ParallelRendering::startWorker()
                      .arg(m_config.program, w.process->errorString()));
     });
     m_workers.push_back(std::move(worker));
-    w.process->start();
+    w.output->start(*w.process);
     w.process->write(RenderWire::encodeSetup({m_text.voiceId, m_text.text, m_pieceChars}));
     giveNextPart(w);
 }
@@ -101,9 +110,11 @@ void ParallelRendering::onOutput(Worker &worker)
 
 void ParallelRendering::take(Worker &worker)
 {
-    worker.reader.append(worker.process->readAllStandardOutput());
+    const RenderWire::WorkerOutputReader::Source read = [&worker](char *data, qint64 size) {
+        return worker.output->read(data, size);
+    };
     while (!m_over) {
-        const std::optional<RenderWire::Message> message = worker.reader.next();
+        std::optional<RenderWire::Message> message = worker.reader.next(read);
         if (!message)
             return;
         switch (message->kind) {
@@ -116,13 +127,7 @@ void ParallelRendering::take(Worker &worker)
             worker.failed = true;
             throw SpeechError(message->failure.toStdString());
         case RenderWire::Message::Kind::Samples:
-            if (worker.part < 0)
-                throw SpeechError("A speech engine process sent audio nobody asked for.");
-            if (worker.part == m_head && m_parts[std::size_t(worker.part)].pcm.isEmpty())
-                m_output.write(reinterpret_cast<const int16_t *>(message->pcm.constData()),
-                               std::size_t(message->pcm.size()) / sizeof(int16_t), m_sampleRate);
-            else // its turn comes after the parts before it
-                m_parts[std::size_t(worker.part)].pcm.append(message->pcm);
+            takeSamples(worker, std::move(message->samples));
             break;
         case RenderWire::Message::Kind::PieceDone: {
             if (worker.part < 0)
@@ -140,18 +145,27 @@ void ParallelRendering::take(Worker &worker)
     }
 }
 
+void ParallelRendering::takeSamples(Worker &worker, std::vector<int16_t> &&samples)
+{
+    if (worker.part < 0)
+        throw SpeechError("A speech engine process sent audio nobody asked for.");
+    Part &part = m_parts[std::size_t(worker.part)];
+    if (worker.part == m_head && part.waiting.empty())
+        m_output.write(std::move(samples), m_sampleRate);
+    else // its turn comes after the parts before it
+        part.waiting.push_back(std::move(samples));
+}
+
 void ParallelRendering::writeFinishedParts()
 {
     while (!m_over && m_head < int(m_parts.size())) {
         Part &part = m_parts[std::size_t(m_head)];
-        if (!part.pcm.isEmpty()) {
-            m_output.write(reinterpret_cast<const int16_t *>(part.pcm.constData()),
-                           std::size_t(part.pcm.size()) / sizeof(int16_t), m_sampleRate);
-            part.pcm.clear();
-        }
+        for (std::vector<int16_t> &block : part.waiting)
+            m_output.write(std::move(block), m_sampleRate);
+        part.waiting.clear();
         if (!part.done)
             return;
-        part.pcm.squeeze();
+        part.waiting.shrink_to_fit();
         ++m_head;
     }
     if (!m_over && m_head == int(m_parts.size())) {
@@ -187,6 +201,7 @@ void ParallelRendering::stopWorkers()
         if (!process)
             continue;
         disconnect(process, nullptr, this, nullptr);
+        worker->output->close();
         if (process->state() != QProcess::NotRunning) {
             process->kill();
             process->waitForFinished(5000);

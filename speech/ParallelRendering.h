@@ -3,7 +3,6 @@
 #include "platform/speech/PieceSynthesis.h"
 #include "speech/RenderPlan.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -17,7 +16,8 @@ class SpFileStream;
 // audio back over a pipe; the parts are written into the stream in their order. The
 // result is the audio one engine makes of the same text.
 //
-// UI thread; the stream must stay open until finished() or failed(). After start():
+// UI thread; the stream must stay open until finished() or failed(). start() throws
+// SpeechError when the system gives no pipe for a worker. After start():
 // progress() as pieces are done, then exactly one of finished() or failed(), unless
 // cancel() came first (then none). A worker that dies or cannot start fails the whole
 // rendering; cancel() and failures end every worker.
@@ -50,7 +50,7 @@ private:
     struct Part
     {
         RenderPlan::Part pieces;
-        QByteArray pcm; // audio waiting for the parts before it
+        std::vector<std::vector<int16_t>> waiting; // blocks of audio after the parts before it
         bool done = false;
     };
 
@@ -59,6 +59,7 @@ private:
     void onOutput(Worker &worker);
     void onWorkerEnded(Worker &worker);
     void take(Worker &worker);
+    void takeSamples(Worker &worker, std::vector<int16_t> &&samples);
     void writeFinishedParts();
     void fail(const QString &message);
     void stopWorkers();

@@ -2,8 +2,6 @@
 
 #include "platform/speech/SpeechError.h"
 
-#include <cstring>
-
 namespace RenderWire {
 
 namespace {
@@ -52,12 +50,9 @@ QByteArray encodeSampleRate(int rate)
     return out;
 }
 
-QByteArray encodeSamples(const int16_t *samples, int count)
+int32_t samplesHeader(int count)
 {
-    QByteArray out;
-    put(out, count);
-    out.append(reinterpret_cast<const char *>(samples), qsizetype(count) * qsizetype(sizeof(int16_t)));
-    return out;
+    return count;
 }
 
 QByteArray encodePieceDone()
@@ -75,54 +70,81 @@ QByteArray encodeFailure(const QString &message)
     return out;
 }
 
-std::optional<Message> WorkerOutputReader::next()
+// Reads into data until size bytes of the current stage are there.
+bool WorkerOutputReader::fill(const Source &read, char *data, qint64 size)
 {
-    const auto available = [&] { return m_buffer.size() - m_read; };
-    const auto peekInt = [&](qsizetype at) {
-        int32_t value = 0;
-        std::memcpy(&value, m_buffer.constData() + m_read + at, sizeof value);
-        return value;
-    };
-    if (available() < qsizetype(sizeof(int32_t)))
-        return std::nullopt;
-    const int32_t tag = peekInt(0);
-    Message message;
-    qsizetype size = sizeof(int32_t);
-    if (!m_rateSeen) {
-        if (tag <= 0 || tag > 1000000)
-            throw SpeechError("A rendering process sent no valid sample rate.");
-        message.kind = Message::Kind::SampleRate;
-        message.sampleRate = tag;
-        m_rateSeen = true;
-    } else if (tag == kPieceDone) {
-        message.kind = Message::Kind::PieceDone;
-    } else if (tag == kFailure) {
-        if (available() < 2 * qsizetype(sizeof(int32_t)))
-            return std::nullopt;
-        const int32_t length = peekInt(sizeof(int32_t));
-        if (length < 0 || length > 65536)
-            throw SpeechError("A rendering process sent a damaged message.");
-        size += sizeof(int32_t) + length;
-        if (available() < size)
-            return std::nullopt;
-        message.kind = Message::Kind::Failure;
-        message.failure = QString::fromUtf8(m_buffer.constData() + m_read + 2 * sizeof(int32_t), length);
-    } else if (tag > 0 && tag <= MaxBlockSamples) {
-        size += qsizetype(tag) * qsizetype(sizeof(int16_t));
-        if (available() < size)
-            return std::nullopt;
-        message.kind = Message::Kind::Samples;
-        message.pcm = m_buffer.mid(m_read + sizeof(int32_t), size - qsizetype(sizeof(int32_t)));
-    } else {
-        throw SpeechError("A rendering process sent damaged audio.");
+    while (m_have < size) {
+        const qint64 got = read(data + m_have, size - m_have);
+        if (got <= 0)
+            return false;
+        m_have += got;
     }
-    m_read += size;
-    // Drop what has been read once it is a good share of the buffer.
-    if (m_read > (1 << 20) && m_read * 2 > m_buffer.size()) {
-        m_buffer.remove(0, m_read);
-        m_read = 0;
-    }
+    return true;
+}
+
+Message WorkerOutputReader::done(Message message)
+{
+    m_stage = Stage::Tag;
+    m_have = 0;
     return message;
+}
+
+std::optional<Message> WorkerOutputReader::next(const Source &read)
+{
+    Message message;
+    for (;;) {
+        switch (m_stage) {
+        case Stage::Tag: {
+            if (!fill(read, reinterpret_cast<char *>(&m_head[0]), sizeof(int32_t)))
+                return std::nullopt;
+            const int32_t tag = m_head[0];
+            m_have = 0;
+            if (!m_rateSeen) {
+                if (tag <= 0 || tag > 1000000)
+                    throw SpeechError("A rendering process sent no valid sample rate.");
+                m_rateSeen = true;
+                message.kind = Message::Kind::SampleRate;
+                message.sampleRate = tag;
+                return done(std::move(message));
+            }
+            if (tag == kPieceDone) {
+                message.kind = Message::Kind::PieceDone;
+                return done(std::move(message));
+            }
+            if (tag == kFailure) {
+                m_stage = Stage::FailureLength;
+            } else if (tag > 0 && tag <= MaxBlockSamples) {
+                m_samples = std::vector<int16_t>(std::size_t(tag));
+                m_stage = Stage::Samples;
+            } else {
+                throw SpeechError("A rendering process sent damaged audio.");
+            }
+            break;
+        }
+        case Stage::FailureLength:
+            if (!fill(read, reinterpret_cast<char *>(&m_head[1]), sizeof(int32_t)))
+                return std::nullopt;
+            if (m_head[1] < 0 || m_head[1] > 65536)
+                throw SpeechError("A rendering process sent a damaged message.");
+            m_failureText = QByteArray(m_head[1], Qt::Uninitialized);
+            m_have = 0;
+            m_stage = Stage::FailureText;
+            break;
+        case Stage::FailureText:
+            if (!fill(read, m_failureText.data(), m_failureText.size()))
+                return std::nullopt;
+            message.kind = Message::Kind::Failure;
+            message.failure = QString::fromUtf8(m_failureText);
+            return done(std::move(message));
+        case Stage::Samples:
+            if (!fill(read, reinterpret_cast<char *>(m_samples.data()),
+                      qint64(m_samples.size() * sizeof(int16_t))))
+                return std::nullopt;
+            message.kind = Message::Kind::Samples;
+            message.samples = std::move(m_samples);
+            return done(std::move(message));
+        }
+    }
 }
 
 } // namespace RenderWire

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 // What a rendering and its worker processes (the program started with --render-worker)
 // say to each other over the workers' standard input and output. Both ends are this
@@ -32,7 +34,9 @@ QByteArray encodeSetup(const Setup &setup);
 QByteArray encodePart(int firstPiece, int endPiece);
 
 QByteArray encodeSampleRate(int rate);
-QByteArray encodeSamples(const int16_t *samples, int count);
+// What goes before a block of count samples (at most MaxBlockSamples), which follow as
+// they are in memory.
+int32_t samplesHeader(int count);
 QByteArray encodePieceDone();
 QByteArray encodeFailure(const QString &message);
 
@@ -42,23 +46,33 @@ struct Message
     enum class Kind { SampleRate, Samples, PieceDone, Failure };
     Kind kind = Kind::PieceDone;
     int sampleRate = 0;
-    QByteArray pcm; // Samples: the raw 16-bit samples
+    std::vector<int16_t> samples; // Samples
     QString failure;
 };
 
+// Cuts a worker's output into messages. A block of samples is read straight into the
+// memory its message hands over: no byte of the audio is copied on the way.
 class WorkerOutputReader
 {
 public:
-    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
-    // The next whole message, or nothing until more has arrived. Throws SpeechError for
-    // output no worker writes.
-    std::optional<Message> next();
-    // Bytes received that do not make a whole message yet.
-    qsizetype pending() const { return m_buffer.size() - m_read; }
+    // Reads as read(2) does: how many bytes, 0 at the end, below 0 when nothing is there now.
+    using Source = std::function<qint64(char *data, qint64 size)>;
+
+    // The next whole message, or nothing until more has arrived (or at the end). Throws
+    // SpeechError for output no worker writes.
+    std::optional<Message> next(const Source &read);
 
 private:
-    QByteArray m_buffer;
-    qsizetype m_read = 0;
+    enum class Stage { Tag, FailureLength, FailureText, Samples };
+
+    bool fill(const Source &read, char *data, qint64 size);
+    Message done(Message message);
+
+    Stage m_stage = Stage::Tag;
+    int32_t m_head[2] = {0, 0}; // the tag, and a failure's length
+    qint64 m_have = 0;          // bytes of the current stage read so far
+    std::vector<int16_t> m_samples;
+    QByteArray m_failureText;
     bool m_rateSeen = false;
 };
 

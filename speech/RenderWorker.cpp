@@ -1,5 +1,6 @@
 #include "speech/RenderWorker.h"
 
+#include "platform/WriteFully.h"
 #include "platform/speech/EspeakSynthesizer.h"
 #include "platform/speech/PieceSynthesis.h"
 #include "platform/speech/SapiMarkup.h"
@@ -23,9 +24,8 @@ class Channel
 public:
     Channel()
     {
-        // The descriptors themselves: stdio's buffer would hold the audio back.
+        // The descriptor itself, read as the orders come.
         m_in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered);
-        m_out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
     void read(char *data, qint64 size)
@@ -58,27 +58,35 @@ public:
 
     void write(const QByteArray &bytes)
     {
-        const char *data = bytes.constData();
-        qint64 left = bytes.size();
-        while (left > 0) {
-            const qint64 put = m_out.write(data, left);
-            if (put <= 0)
-                throw InputEnded{}; // the rendering has gone
-            data += put;
-            left -= put;
-        }
+        iovec piece{const_cast<char *>(bytes.constData()), std::size_t(bytes.size())};
+        send(&piece, 1);
+    }
+
+    // A block's header and its samples in one write, without gathering them first.
+    void writeSamples(const int16_t *samples, int count)
+    {
+        int32_t header = RenderWire::samplesHeader(count);
+        iovec pieces[] = {{&header, sizeof header},
+                          {const_cast<int16_t *>(samples), std::size_t(count) * sizeof(int16_t)}};
+        send(pieces, 2);
     }
 
 private:
+    // Straight to the descriptor: a buffer on the way would hold the audio back.
+    static void send(iovec *pieces, int count)
+    {
+        if (!writeFully(STDOUT_FILENO, pieces, count))
+            throw InputEnded{}; // the rendering has gone
+    }
+
     QFile m_in;
-    QFile m_out;
 };
 
 void sendSamples(Channel &channel, const int16_t *samples, std::size_t count)
 {
     for (std::size_t at = 0; at < count; at += RenderWire::MaxBlockSamples) {
         const std::size_t block = std::min(count - at, std::size_t(RenderWire::MaxBlockSamples));
-        channel.write(RenderWire::encodeSamples(samples + at, int(block)));
+        channel.writeSamples(samples + at, int(block));
     }
 }
 

@@ -59,11 +59,22 @@ bool SpFileStream::isOpen() const
 
 void SpFileStream::write(const int16_t *samples, std::size_t count, int inputRate)
 {
+    checkWritable(inputRate);
+    m_writer->write(samples, count, inputRate);
+}
+
+void SpFileStream::write(std::vector<int16_t> &&samples, int inputRate)
+{
+    checkWritable(inputRate);
+    m_writer->write(std::move(samples), inputRate);
+}
+
+void SpFileStream::checkWritable(int inputRate) const
+{
     if (!m_writer)
         fail(QStringLiteral("The audio file stream is not open."));
     if (inputRate <= 0)
         fail(QStringLiteral("The engine's audio has no sample rate."));
-    m_writer->write(samples, count, inputRate);
 }
 
 void SpFileStream::close()

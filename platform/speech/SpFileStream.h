@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // SAPI's PCM stream format numbers 4 (8 kHz 8-bit mono) to 39 (48 kHz 16-bit stereo).
 struct PcmFormat
@@ -37,11 +38,15 @@ public:
     bool isOpen() const;
     // samples: mono, signed 16-bit, at inputRate (espeak-ng gives 22050).
     void write(const int16_t *samples, std::size_t count, int inputRate = 22050);
+    // The same, taking the caller's buffer instead of copying it.
+    void write(std::vector<int16_t> &&samples, int inputRate);
     void close();
     // The open file, for the engine's renderings; nullptr when closed.
     std::shared_ptr<WavWriter> writer() const { return m_writer; }
 
 private:
+    void checkWritable(int inputRate) const;
+
     int m_type = 22; // 22 kHz 16-bit mono
     std::shared_ptr<WavWriter> m_writer;
 };
