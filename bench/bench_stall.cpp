@@ -459,16 +459,22 @@ double worst(const std::vector<double> &v)
     return w;
 }
 
+QString dropoutText(int dropouts)
+{
+    return dropouts < 0 ? QStringLiteral("not counted: the sound server keeps no log (TALVARO_PULSE_LOG)")
+                        : QString::number(dropouts);
+}
+
 void printRun(const char *name, const RunResult &r)
 {
     std::printf(
         "%s: %zu words timed (%d more sounded during a stall, %d not found), lateness median %.1f ms, 95%% "
         "%.1f ms, "
         "earliest %.1f ms, worst |%.1f| ms; first word after each stall worst |%.1f| ms (%zu stalls); "
-        "dropouts %d\n",
+        "dropouts %s\n",
         name, r.latenessMs.size(), r.heardDuringStalls, r.unaligned, quantile(r.latenessMs, 0.5),
         quantile(r.latenessMs, 0.95), quantile(r.latenessMs, 0.0), worst(r.latenessMs), worst(r.afterStallMs),
-        r.afterStallMs.size(), r.dropouts);
+        r.afterStallMs.size(), qPrintable(dropoutText(r.dropouts)));
     std::fflush(stdout);
 }
 
@@ -516,9 +522,7 @@ int main(int argc, char **argv)
     std::printf("over %d stalled runs: lateness median %.1f ms (spread %.1f), 95%% %.1f ms (spread %.1f), "
                 "worst after a stall %.1f ms (spread %.1f); dropouts %s (goal: 0, lateness within 30 ms)\n",
                 kRuns, quantile(medians, 0.5), spread(medians), quantile(p95, 0.5), spread(p95),
-                quantile(worstAfter, 0.5), spread(worstAfter),
-                dropouts < 0 ? "not counted: the sound server keeps no log (TALVARO_PULSE_LOG)"
-                             : qPrintable(QString::number(dropouts)));
+                quantile(worstAfter, 0.5), spread(worstAfter), qPrintable(dropoutText(dropouts)));
     std::printf("ratio of stalled to reference 95%% lateness: %.2f\n",
                 quantile(p95, 0.5) / std::max(std::abs(quantile(reference.latenessMs, 0.95)), 1.0));
     return 0;
