@@ -184,7 +184,8 @@ private Q_SLOTS:
         m_frame = m_host->newTab();
         m_rendering->attach(m_frame);
         QVERIFY(QTest::qWaitFor([this] { return m_frame->voiceList()->count() > 0; }, 10000));
-        m_frame->memo()->setPlainText(prose(60000));
+        // Long enough that the rendering, on every core, outlasts a few spoken words.
+        m_frame->memo()->setPlainText(prose(400000));
         QFile old(path("book.wav"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 #include <csignal>
 
@@ -30,6 +31,20 @@ Run talvaro(const QStringList &args, const QByteArray &input = {})
         p.kill();
     return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The processes that carry `mark` in their environment, as workers inherit it from the
+// renderer: other tests may be rendering at the same time.
+QStringList processesMarked(const QByteArray &mark)
+{
+    QStringList found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+            found += pid;
+    }
+    return found;
 }
 
 QString prose(int size)
@@ -149,8 +164,14 @@ private Q_SLOTS:
         QVERIFY(writeBytes(in, prose(60000).toUtf8()));
         const QString out = dir.filePath(QStringLiteral("book.wav"));
         QProcess p;
+        const QByteArray mark = "TALVARO_TEST_RUN=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromUtf8(mark.split('=')[0]), QString::fromUtf8(mark.split('=')[1]));
+        p.setProcessEnvironment(environment);
         p.start(kProgram, {QStringLiteral("--render"), in, out});
         QVERIFY(p.waitForStarted());
+        if (QThread::idealThreadCount() > 1) // then it renders with workers: wait till they are up
+            QTRY_VERIFY_WITH_TIMEOUT(processesMarked(mark).size() > 1, 60000);
         QVERIFY(QTest::qWaitFor([&] { return folderEntries(dir.path()).size() > 1; },
                                 60000)); // the file is begun
         ::kill(pid_t(p.processId()), SIGINT);
@@ -158,10 +179,7 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 130);
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("in.txt")});
         // No worker outlives the rendering.
-        QProcess ps;
-        ps.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("talvaro --render-worker")});
-        ps.waitForFinished();
-        QCOMPARE(QString::fromUtf8(ps.readAllStandardOutput()).trimmed(), QString());
+        QCOMPARE(processesMarked(mark), QStringList());
     }
 };
 
