@@ -50,7 +50,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
         QCOMPARE(received.size(), 3000003);
         QVERIFY(received == QByteArray(3000000, 'x') + "end");
-        QVERIFY(child->waitForFinished(60000));
+        // The child may have been seen ending while the output was read.
+        QTRY_COMPARE_WITH_TIMEOUT(child->state(), QProcess::NotRunning, 60000);
+        QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child->exitCode(), 0);
     }
 
     // The first child's pipe exists while the second starts; the second must not inherit
