@@ -4,6 +4,9 @@
 //   WAV 22 kHz mono, one engine        vs  espeak-ng -w
 //   MP3 (every core)                   vs  espeak-ng --stdout | ffmpeg -y -i - OUT.mp3
 //   WAV 22 kHz mono, every core        vs  one engine
+//   espeak-ng -w on the two halves of the text side by side  vs  espeak-ng -w on the whole:
+//   what two engines at once can gain on this machine at best, with nothing to share out or
+//   stitch together (the floor for the every-core figure on two processors)
 // Usage: bench_commandline [characters [rounds [output folder]]]; each figure is the median
 // of the rounds' ratios, with their smallest and largest.
 #include "bench/BenchText.h"
@@ -30,13 +33,19 @@ double wallSeconds(const std::function<void()> &work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Waits for a started command; true when it ran to a successful end.
+bool succeeded(QProcess &p)
+{
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 bool run(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return succeeded(p);
 }
 
 bool pipeline(const QString &first, const QStringList &firstArgs, const QString &second,
@@ -51,6 +60,27 @@ bool pipeline(const QString &first, const QStringList &firstArgs, const QString 
     b.start(second, secondArgs);
     a.start(first, firstArgs);
     return a.waitForFinished(-1) && b.waitForFinished(-1) && b.exitCode() == 0;
+}
+
+// Both commands at once; true when both succeed.
+bool together(const QString &program, const QStringList &first, const QStringList &second)
+{
+    QProcess a;
+    QProcess b;
+    for (QProcess *p : {&a, &b}) {
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+    }
+    a.start(program, first);
+    b.start(program, second);
+    const bool aOk = succeeded(a);
+    return succeeded(b) && aOk;
+}
+
+bool writeText(const QString &path, const QString &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
 }
 
 struct Figure
@@ -89,11 +119,14 @@ int main(int argc, char **argv)
     QTemporaryDir dir(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_commandline-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/bench_commandline-XXXXXX"));
     const QString text = dir.filePath(QStringLiteral("text.txt"));
-    {
-        QFile f(text);
-        if (!f.open(QIODevice::WriteOnly) || f.write(prose(size).toUtf8()) < 0)
-            return 1;
-    }
+    const QString whole = prose(size);
+    // The halves meet at the sentence end nearest the middle.
+    const qsizetype cut = whole.indexOf(QStringLiteral(". "), whole.size() / 2) + 2;
+    const QString firstHalf = dir.filePath(QStringLiteral("first.txt"));
+    const QString secondHalf = dir.filePath(QStringLiteral("second.txt"));
+    if (cut < 2 || !writeText(text, whole) || !writeText(firstHalf, whole.left(cut)) ||
+        !writeText(secondHalf, whole.mid(cut)))
+        return 1;
     const auto out = [&](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
     const QStringList render{QStringLiteral("--render"), text};
     const QStringList wav22{QStringLiteral("--voice"), QStringLiteral("en"), QStringLiteral("--format"),
@@ -101,12 +134,16 @@ int main(int argc, char **argv)
     std::printf("text: %d characters of English, %d rounds, %d processors\n", size, rounds,
                 QThread::idealThreadCount());
 
-    std::vector<double> cli, one, all, pipe, mp3;
+    const auto espeakWav = [&](const char *output, const QString &input) {
+        return QStringList{QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-w"),
+                           out(output),          QStringLiteral("-f"), input};
+    };
+    std::vector<double> cli, halves, one, all, pipe, mp3;
     bool ok = true;
     for (int round = 0; round < rounds; ++round) {
-        cli.push_back(wallSeconds([&] {
-            ok &= run(espeak, {QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-w"),
-                               out("cli.wav"), QStringLiteral("-f"), text});
+        cli.push_back(wallSeconds([&] { ok &= run(espeak, espeakWav("cli.wav", text)); }));
+        halves.push_back(wallSeconds([&] {
+            ok &= together(espeak, espeakWav("first.wav", firstHalf), espeakWav("second.wav", secondHalf));
         }));
         one.push_back(wallSeconds([&] {
             ok &= run(talvaro, render + QStringList{out("one.wav")} + wav22 +
@@ -127,13 +164,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a command failed\n");
         return 1;
     }
-    std::vector<double> oneToCli, mp3ToPipe, allToOne;
+    std::vector<double> oneToCli, mp3ToPipe, allToOne, halvesToCli;
     for (int i = 0; i < rounds; ++i) {
         oneToCli.push_back(one[std::size_t(i)] / cli[std::size_t(i)]);
         mp3ToPipe.push_back(mp3[std::size_t(i)] / pipe[std::size_t(i)]);
         allToOne.push_back(all[std::size_t(i)] / one[std::size_t(i)]);
+        halvesToCli.push_back(halves[std::size_t(i)] / cli[std::size_t(i)]);
     }
     print("espeak-ng -w", cli, " s");
+    print("espeak-ng -w, two halves side by side", halves, " s");
     print("talvaro --render WAV, one engine", one, " s");
     print("talvaro --render WAV, every core", all, " s");
     print("espeak-ng --stdout | ffmpeg", pipe, " s");
@@ -141,5 +180,6 @@ int main(int argc, char **argv)
     print("ratio one engine / espeak-ng -w", oneToCli, "");
     print("ratio MP3 / espeak-ng | ffmpeg", mp3ToPipe, "");
     print("ratio every core / one engine", allToOne, "");
+    print("ratio two espeak-ng halves / espeak-ng -w", halvesToCli, "");
     return 0;
 }

@@ -70,7 +70,9 @@ owner() { # the package that holds a library, whichever of its paths dpkg knows
   return 1
 }
 for name in $(readelf -d "$unpacked_exe" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-  lib=$(awk -v n="$name" '$1 == n { print $3 }' <<<"$libraries")
+  # "name => path (address)", or for the dynamic loader "path (address)".
+  lib=$(awk -v n="$name" '$1 == n { print $3; exit } { base = $1; sub(".*/", "", base) } base == n { print $1; exit }' <<<"$libraries")
+  [ -n "$lib" ] || fail "ldd does not show where $name comes from"
   pkg=$(owner "$lib") || fail "no package holds $name ($lib)"
   # The C and C++ run-time libraries come in with every package that uses them.
   case "$pkg" in libc6 | libgcc-s1 | libstdc++6) continue ;; esac
