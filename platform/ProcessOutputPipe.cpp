@@ -66,6 +66,12 @@ void ProcessOutputPipe::close()
     m_writeEnd = m_readEnd = -1;
 }
 
+void ProcessOutputPipe::setPaused(bool paused)
+{
+    if (m_notifier && m_readEnd >= 0 && !m_atEnd)
+        m_notifier->setEnabled(!paused);
+}
+
 void ProcessOutputPipe::start(QProcess &process)
 {
     const int childEnd = m_writeEnd;
@@ -90,6 +96,7 @@ qint64 ProcessOutputPipe::read(char *data, qint64 size)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return -1;
+        m_atEnd = true;
         m_notifier->setEnabled(false); // the end: the notifier would fire for ever
         return 0;
     }

@@ -29,6 +29,9 @@ public:
     qint64 read(char *data, qint64 size);
     // Stops reading: the pipe is closed, and a child still writing into it is told so.
     void close();
+    // While paused, readyRead() does not come; a child that fills the pipe then waits
+    // in its write. Resuming brings readyRead() again if something is there.
+    void setPaused(bool paused);
 
 Q_SIGNALS:
     void readyRead();
@@ -36,5 +39,6 @@ Q_SIGNALS:
 private:
     int m_readEnd = -1;
     int m_writeEnd = -1; // until the child has its copy
+    bool m_atEnd = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

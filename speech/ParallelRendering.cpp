@@ -3,8 +3,11 @@
 #include "platform/ProcessOutputPipe.h"
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpeechError.h"
+#include "platform/speech/WavWriter.h"
 #include "speech/RenderWire.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <cerrno>
@@ -96,24 +99,24 @@ void ParallelRendering::giveNextPart(Worker &worker)
     worker.process->write(RenderWire::encodePart(pieces.firstPiece, pieces.endPiece));
 }
 
-void ParallelRendering::onOutput(Worker &worker)
+void ParallelRendering::onOutput(Worker &worker, bool drain)
 {
-    if (m_over)
+    if (m_over || (m_paused && !drain))
         return;
     try {
-        take(worker);
+        take(worker, drain);
         writeFinishedParts();
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
     }
 }
 
-void ParallelRendering::take(Worker &worker)
+void ParallelRendering::take(Worker &worker, bool drain)
 {
     const RenderWire::WorkerOutputReader::Source read = [&worker](char *data, qint64 size) {
         return worker.output->read(data, size);
     };
-    while (!m_over) {
+    while (!m_over && (drain || !m_paused)) {
         std::optional<RenderWire::Message> message = worker.reader.next(read);
         if (!message)
             return;
@@ -128,6 +131,8 @@ void ParallelRendering::take(Worker &worker)
             throw SpeechError(message->failure.toStdString());
         case RenderWire::Message::Kind::Samples:
             takeSamples(worker, std::move(message->samples));
+            if (!drain)
+                waitForRoom();
             break;
         case RenderWire::Message::Kind::PieceDone: {
             if (worker.part < 0)
@@ -175,9 +180,41 @@ void ParallelRendering::writeFinishedParts()
     }
 }
 
+void ParallelRendering::waitForRoom()
+{
+    const std::shared_ptr<WavWriter> writer = m_output.writer();
+    if (m_paused || !writer)
+        return; // a closed stream refuses the next write itself
+    const QPointer<ParallelRendering> self(this);
+    const bool room = writer->hasRoomOrNotify([self] {
+        // On the writer's thread: the rendering may be gone by the time this arrives.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self)
+                    self->resumeReading();
+            },
+            Qt::QueuedConnection);
+    });
+    if (room)
+        return;
+    m_paused = true;
+    for (const auto &worker : m_workers)
+        worker->output->setPaused(true);
+}
+
+void ParallelRendering::resumeReading()
+{
+    if (m_over || !m_paused)
+        return;
+    m_paused = false;
+    for (const auto &worker : m_workers)
+        worker->output->setPaused(false); // what waits in the pipes is announced again
+}
+
 void ParallelRendering::onWorkerEnded(Worker &worker)
 {
-    onOutput(worker); // what it wrote before it ended
+    onOutput(worker, true); // what it wrote before it ended
     if (m_over || worker.failed)
         return;
     if (worker.part >= 0 || worker.process->exitStatus() != QProcess::NormalExit ||

@@ -16,6 +16,9 @@ class SpFileStream;
 // audio back over a pipe; the parts are written into the stream in their order. The
 // result is the audio one engine makes of the same text.
 //
+// The workers go no faster than the disk: while the stream's file has no room, their
+// output is left in the pipes, so they wait in their writes.
+//
 // UI thread; the stream must stay open until finished() or failed(). start() throws
 // SpeechError when the system gives no pipe for a worker. After start():
 // progress() as pieces are done, then exactly one of finished() or failed(), unless
@@ -56,11 +59,15 @@ private:
 
     void startWorker();
     void giveNextPart(Worker &worker);
-    void onOutput(Worker &worker);
+    // drain: read all it has written, room or not (a worker that has ended).
+    void onOutput(Worker &worker, bool drain = false);
     void onWorkerEnded(Worker &worker);
-    void take(Worker &worker);
+    void take(Worker &worker, bool drain);
     void takeSamples(Worker &worker, std::vector<int16_t> &&samples);
     void writeFinishedParts();
+    // Pauses reading while the file's queue is full, until it has room again.
+    void waitForRoom();
+    void resumeReading();
     void fail(const QString &message);
     void stopWorkers();
 
@@ -76,4 +83,5 @@ private:
     int m_sampleRate = 0;
     int m_charsDone = 0;
     bool m_over = false;
+    bool m_paused = false; // reading waits for room in the file
 };

@@ -1,5 +1,9 @@
 #include "platform/speech/EspeakEngine.h"
+#include "platform/speech/FileRendering.h"
+#include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpeechError.h"
+#include "platform/speech/WavWriter.h"
+#include "speech/ParallelRendering.h"
 #include "speech/RenderJob.h"
 #include "speech/SpeechMarkup.h"
 #include "speech/UniqueFileName.h"
@@ -244,6 +248,60 @@ private Q_SLOTS:
         const std::vector<double> eb = envelope(b.samples);
         const double c = correlation(ea, eb);
         QVERIFY2(c > 0.9, qPrintable(QString::number(c)));
+    }
+
+    // The workers make audio far faster than a slow disk takes it. While the file cannot
+    // keep up, they wait (their output stays in the pipes) instead of the rendering
+    // holding the whole audio in memory; once the disk moves, the file comes out whole.
+    // Two pieces for two workers: each speaks one on a fresh engine, so the file is the
+    // same to the byte however the two went.
+    void workersWaitForTheDisk()
+    {
+        QTemporaryDir dir;
+        const UtteranceText text{markupOf(prose(7000)), true, QStringLiteral("gmw/en")};
+        const ParallelRendering::Workers workers{kProgram, {QStringLiteral("--render-worker")}, 2};
+        const auto render = [&](const QString &path, bool holdTheDisk) {
+            SpFileStream stream;
+            stream.setFormatType(22);
+            stream.open(path);
+            stream.writer()->holdWriting(holdTheDisk);
+            ParallelRendering rendering(workers, text, FileRendering::PieceChars, stream);
+            int done = -1;
+            int total = 0;
+            bool finished = false;
+            connect(&rendering, &ParallelRendering::progress, &rendering, [&](int d, int t) {
+                done = d;
+                total = t;
+            });
+            connect(&rendering, &ParallelRendering::finished, &rendering, [&] { finished = true; });
+            connect(&rendering, &ParallelRendering::failed, &rendering,
+                    [](const QString &message) { QFAIL(qPrintable(message)); });
+            rendering.start();
+            if (holdTheDisk) {
+                // Unhindered, the workers speak all of this within a few seconds.
+                QTest::qWait(3000);
+                const int doneAfterAWhile = done;
+                QTest::qWait(2000);
+                const bool stalled = done == doneAfterAWhile;
+                const bool finishedWhileHeld = finished;
+                const int doneWhileHeld = done;
+                stream.writer()->holdWriting(false);
+                QVERIFY2(!finishedWhileHeld, "the rendering went on while nothing could be written");
+                QVERIFY2(stalled, "the workers went on while nothing could be written");
+                QVERIFY2(doneWhileHeld < total / 2,
+                         qPrintable(QStringLiteral("%1 of %2").arg(doneWhileHeld).arg(total)));
+            }
+            QVERIFY(QTest::qWaitFor([&] { return finished; }, 120000));
+            stream.close();
+        };
+        const QString held = dir.filePath(QStringLiteral("held.wav"));
+        const QString free = dir.filePath(QStringLiteral("free.wav"));
+        render(held, true);
+        render(free, false);
+        const Audio a = readAudio(held);
+        QVERIFY(a.ok);
+        QVERIFY2(a.info.frames > 22050 * 300, qPrintable(QString::number(a.info.frames)));
+        QVERIFY(readBytes(held) == readBytes(free));
     }
 
     void mp3BesideExistingWavs()
