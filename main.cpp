@@ -1,5 +1,5 @@
-#include "app/ui/Application.h"
-#include "app/ui/RenderCommandLine.h"
+#include "render/RenderCommandLine.h"
+#include "ui/Application.h"
 
 int main(int argc, char **argv)
 {

@@ -1,9 +1,9 @@
 #include "batch/BatchConverter.h"
 
-#include "app/shell/FrameHost.h"
-#include "app/shell/MemoEditor.h"
 #include "batch/BatchRun.h"
-#include "documents/DocumentOpener.h"
+#include "opener/DocumentOpener.h"
+#include "shell/FrameHost.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicRendering.h"
 

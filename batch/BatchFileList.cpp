@@ -1,8 +1,8 @@
 #include "batch/BatchFileList.h"
 
-#include "app/core/TextCatalogue.h"
-#include "app/shell/GeneralErrorHandler.h"
 #include "batch/BatchList.h"
+#include "core/TextCatalogue.h"
+#include "shell/GeneralErrorHandler.h"
 
 #include <QAction>
 #include <QHeaderView>

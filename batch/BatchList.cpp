@@ -1,7 +1,7 @@
 #include "batch/BatchList.h"
 
-#include "app/core/AtomicFile.h"
-#include "app/core/FormatCount.h"
+#include "core/AtomicFile.h"
+#include "core/FormatCount.h"
 #include "platform/UnicodeText.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "batch/BatchRun.h"
 
-#include "app/core/TextCatalogue.h"
-#include "documents/OpenMessages.h"
-#include "speech/UniqueFileName.h"
+#include "core/TextCatalogue.h"
+#include "opener/OpenMessages.h"
+#include "render/UniqueFileName.h"
 
 #include <QDir>
 

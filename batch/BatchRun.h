@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell/DialogService.h"
 #include "documents/DocumentText.h"
-#include "speech/RenderJob.h"
+#include "render/RenderJob.h"
+#include "shell/DialogService.h"
 
 #include <QList>
 #include <QString>

@@ -2,19 +2,19 @@
 // run of one document alone (the reference, measured in the same process). A ratio near 1
 // means the cost of a run grows linearly with its length. Run under scripts/with-audio.sh.
 // Usage: bench_batch [runs]
-#include "app/core/SettingsStore.h"
-#include "app/core/TextCatalogue.h"
-#include "app/shell/WidgetDialogs.h"
-#include "app/ui/Application.h"
-#include "app/ui/TAppForm.h"
-#include "app/ui/Workspace.h"
 #include "batch/BatchFileList.h"
 #include "batch/TFormBatchConversion.h"
 #include "bench/BenchText.h"
+#include "core/SettingsStore.h"
+#include "core/TextCatalogue.h"
 #include "platform/KeyStore.h"
 #include "platform/SystemShell.h"
 #include "platform/speech/EspeakEngine.h"
+#include "shell/WidgetDialogs.h"
 #include "speech/ClassicFrame.h"
+#include "ui/Application.h"
+#include "ui/TAppForm.h"
+#include "ui/Workspace.h"
 
 #include <QComboBox>
 #include <QDir>

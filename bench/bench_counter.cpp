@@ -2,13 +2,13 @@
 // its character counter) against a bare QPlainTextEdit, measured in the same run, with
 // word wrap off and on. Then a new width for a 10 MB wrapped text: how long until the
 // counter is exact again, and the longest stretch the window could not answer meanwhile.
-#include "app/core/SettingsStore.h"
-#include "app/core/TextCatalogue.h"
-#include "app/shell/FrameHost.h"
-#include "app/shell/MemoEditor.h"
-#include "app/shell/WidgetDialogs.h"
+#include "core/SettingsStore.h"
+#include "core/TextCatalogue.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/FrameHost.h"
+#include "shell/MemoEditor.h"
+#include "shell/WidgetDialogs.h"
 #include "speech/ClassicFrame.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // and a 50 MB UTF-8 text file opened into an editor against reading it into a bare
 // QPlainTextEdit: time and peak memory. Each text measurement runs in a process of its
 // own, so its peak is its own. Usage: bench_documents [runs]
-#include "app/core/TextCatalogue.h"
-#include "app/shell/WidgetDialogs.h"
-#include "documents/DocumentOpener.h"
+#include "core/TextCatalogue.h"
+#include "opener/DocumentOpener.h"
 #include "platform/RunCommand.h"
+#include "shell/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,19 +1,19 @@
 // Word highlighting on a long text: the UI thread's time per word event on a 5 MB text
 // against a 1 KB text (the ratio shows whether the cost grows with the text), and how
 // long after pressing Speak the first word is heard. Run under scripts/with-audio.sh.
-#include "app/core/SettingsStore.h"
-#include "app/core/TextCatalogue.h"
-#include "app/shell/MemoEditor.h"
-#include "app/shell/WidgetDialogs.h"
-#include "app/ui/Application.h"
-#include "app/ui/TAppForm.h"
-#include "app/ui/Workspace.h"
+#include "core/SettingsStore.h"
+#include "core/TextCatalogue.h"
 #include "platform/KeyStore.h"
 #include "platform/SystemShell.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/MemoEditor.h"
+#include "shell/WidgetDialogs.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
+#include "ui/Application.h"
+#include "ui/TAppForm.h"
+#include "ui/Workspace.h"
 
 #include <QAction>
 #include <QComboBox>

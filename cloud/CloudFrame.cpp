@@ -1,13 +1,13 @@
 #include "cloud/CloudFrame.h"
 
-#include "app/core/AtomicFile.h"
-#include "app/shell/FrameHost.h"
-#include "app/shell/GeneralErrorHandler.h"
-#include "app/shell/MemoEditor.h"
 #include "cloud/CloudHost.h"
 #include "cloud/JsonText.h"
+#include "core/AtomicFile.h"
 #include "platform/MediaFilePlayer.h"
 #include "platform/http/HttpTransfer.h"
+#include "shell/FrameHost.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/MemoEditor.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell/DialogService.h"
-#include "app/shell/FrameBase.h"
 #include "platform/http/HttpClient.h"
+#include "shell/DialogService.h"
+#include "shell/FrameBase.h"
 
 #include <optional>
 

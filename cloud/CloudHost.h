@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/FrameBase.h"
+#include "shell/FrameBase.h"
 
 #include <QString>
 

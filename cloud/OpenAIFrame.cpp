@@ -1,12 +1,12 @@
 #include "cloud/OpenAIFrame.h"
 
-#include "app/shell/FrameHost.h"
-#include "app/shell/GeneralErrorHandler.h"
 #include "cloud/CloudHost.h"
 #include "cloud/JsonText.h"
 #include "cloud/OpenAISpeech.h"
 #include "cloud/ServiceAddresses.h"
 #include "platform/MediaFilePlayer.h"
+#include "shell/FrameHost.h"
+#include "shell/GeneralErrorHandler.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "cloud/ReplicateFrame.h"
 
-#include "app/shell/FrameHost.h"
-#include "app/shell/GeneralErrorHandler.h"
 #include "cloud/CloudHost.h"
 #include "cloud/JsonText.h"
 #include "cloud/ReplicatePrediction.h"
 #include "cloud/ServiceAddresses.h"
 #include "platform/MediaFilePlayer.h"
 #include "platform/http/HttpTransfer.h"
+#include "shell/FrameHost.h"
+#include "shell/GeneralErrorHandler.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -18,12 +18,15 @@ if(TALVARO_SANITIZE)
   target_link_options(talvaro_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
+
 # talvaro_add_library(name SOURCES ... LINKS ...): one layer of the house.
 function(talvaro_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC talvaro_options ${ARG_LINKS})
+  talvaro_precompile(${name})
 endfunction()
 
 # talvaro_layer(name FOLDER dir LINKS ...): a library made of every source in its folder,
@@ -71,6 +74,12 @@ function(talvaro_layer_check)
   endforeach()
   add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} "-DRULES=${rules}"
     -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  # The check itself, on a small tree with one include of each forbidden form.
+  add_test(NAME layers_check_finds_every_form COMMAND ${CMAKE_COMMAND}
+    -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/cmake/layers-fixture "-DRULES=low=low;high=high,low"
+    -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  set_tests_properties(layers_check_finds_every_form PROPERTIES PASS_REGULAR_EXPRESSION
+    "low/Angled.cpp: #include <high/Window.h>: low does not link high\nlow/sub/Relative.cpp: #include \"../../high/Window.h\": low does not link high\n.*2 layer violations")
 endfunction()
 
 # The libFuzzer build: every library instrumented for coverage and checked by the sanitizers;

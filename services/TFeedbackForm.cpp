@@ -1,15 +1,15 @@
 #include "services/TFeedbackForm.h"
 
-#include "app/core/AppIdentity.h"
-#include "app/core/MakerAddresses.h"
-#include "app/core/TextCatalogue.h"
-#include "app/shell/DialogService.h"
-#include "app/shell/GeneralErrorHandler.h"
-#include "app/shell/ScopedBusyCursor.h"
+#include "core/AppIdentity.h"
+#include "core/MakerAddresses.h"
+#include "core/TextCatalogue.h"
 #include "platform/http/HttpTransfer.h"
 #include "services/MakerRequest.h"
 #include "services/MarkPanel.h"
 #include "services/ServiceIcons.h"
+#include "shell/DialogService.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/ScopedBusyCursor.h"
 
 #include <QApplication>
 #include <QGridLayout>

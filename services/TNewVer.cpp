@@ -1,11 +1,11 @@
 #include "services/TNewVer.h"
 
-#include "app/core/AppIdentity.h"
-#include "app/core/TextCatalogue.h"
-#include "app/shell/AppIcon.h"
-#include "app/shell/GeneralErrorHandler.h"
+#include "core/AppIdentity.h"
+#include "core/TextCatalogue.h"
 #include "platform/SystemShell.h"
 #include "services/ServiceIcons.h"
+#include "shell/AppIcon.h"
+#include "shell/GeneralErrorHandler.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "services/UpdateCheckerStore.h"
 
-#include "app/core/AppIdentity.h"
+#include "core/AppIdentity.h"
 #include "services/UrlScrambler.h"
 
 #include <QDir>

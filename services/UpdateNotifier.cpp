@@ -1,13 +1,13 @@
 #include "services/UpdateNotifier.h"
 
-#include "app/core/AppIdentity.h"
-#include "app/core/MakerAddresses.h"
-#include "app/shell/GeneralErrorHandler.h"
+#include "core/AppIdentity.h"
+#include "core/MakerAddresses.h"
 #include "services/OsDescription.h"
 #include "services/TChecker.h"
 #include "services/TNewVer.h"
 #include "services/UpdateCheckerStore.h"
 #include "services/UpdateRules.h"
+#include "shell/GeneralErrorHandler.h"
 
 #include <QAction>
 #include <QDate>

@@ -1,11 +1,11 @@
 #include "speech/ClassicFrame.h"
 
-#include "app/core/SettingsStore.h"
-#include "app/shell/FitLabelFont.h"
-#include "app/shell/FrameHost.h"
-#include "app/shell/GeneralErrorHandler.h"
-#include "app/shell/MemoEditor.h"
-#include "speech/AudioFormats.h"
+#include "core/SettingsStore.h"
+#include "render/AudioFormats.h"
+#include "shell/FitLabelFont.h"
+#include "shell/FrameHost.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/MemoEditor.h"
 #include "speech/MicPaintBox.h"
 
 #include <QCheckBox>

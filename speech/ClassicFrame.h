@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/FrameBase.h"
-#include "speech/SpeechMarkup.h"
+#include "render/SpeechMarkup.h"
+#include "shell/FrameBase.h"
 
 class MicPaintBox;
 class QCheckBox;

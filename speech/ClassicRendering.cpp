@@ -1,16 +1,16 @@
 #include "speech/ClassicRendering.h"
 
-#include "app/core/TextCatalogue.h"
-#include "app/shell/ButtonMenu.h"
-#include "app/shell/DialogService.h"
-#include "app/shell/FrameHost.h"
-#include "app/shell/GeneralErrorHandler.h"
-#include "app/shell/MemoEditor.h"
-#include "speech/AudioFormats.h"
+#include "core/TextCatalogue.h"
+#include "render/AudioFormats.h"
+#include "render/SpeechMarkup.h"
+#include "shell/ButtonMenu.h"
+#include "shell/DialogService.h"
+#include "shell/FrameHost.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
 #include "speech/RenderProgressDialog.h"
-#include "speech/SpeechMarkup.h"
 #include "speech/SpokenText.h"
 
 #include <QAction>
@@ -138,7 +138,7 @@ bool ClassicRendering::SaveAs(const QString &OutputFormat, const QString &Output
         wholeTextInLineForm(*memo->document(), memo->lineWrapMode() != QPlainTextEdit::NoWrap);
     RenderRequest request;
     request.voiceId = m_speech.selectedVoiceToken().Id();
-    request.markup = m_speech.SpeakXML(SpeechText::joinLines(whole.lineForm));
+    request.markup = m_speech.SpeakXML(SpeechMarkup::joinLines(whole.lineForm));
     request.formatType = AudioFormats::HangiSesFormati(frame->formatList()->currentIndex());
     request.outputPath = OutputFilename;
     request.mp3 = OutputFormat == QLatin1String("MP3");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/RenderJob.h"
+#include "render/RenderJob.h"
 
 #include <QObject>
 #include <QString>

@@ -1,17 +1,17 @@
 #include "speech/ClassicSpeech.h"
 
-#include "app/core/TextCatalogue.h"
-#include "app/core/UiText.h"
-#include "app/shell/DialogService.h"
-#include "app/shell/FrameHost.h"
-#include "app/shell/GeneralErrorHandler.h"
-#include "app/shell/MemoEditor.h"
+#include "core/TextCatalogue.h"
+#include "core/UiText.h"
 #include "platform/speech/SpVoice.h"
+#include "render/SpeechMarkup.h"
+#include "shell/DialogService.h"
+#include "shell/FrameHost.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/FontStyles.h"
+#include "speech/MicAnimation.h"
 #include "speech/MicPaintBox.h"
-#include "speech/SpeechMarkup.h"
-#include "speech/VisemeImageMap.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -82,8 +82,8 @@ SpObjectToken ClassicSpeech::selectedVoiceToken() const
 QString ClassicSpeech::SpeakXML(const QString &text)
 {
     const ClassicFrame *frame = currentClassicFrame();
-    const SpeechMarkup markup =
-        SpeechText::speakXml(text, frame ? frame->speechSettings() : SpeechSettings{});
+    const MarkedUpText markup =
+        SpeechMarkup::speakXml(text, frame ? frame->speechSettings() : SpeechSettings{});
     MarkupPrefixLength = markup.prefixLength;
     return markup.markup;
 }
@@ -99,7 +99,7 @@ void ClassicSpeech::Konus(const QString &text)
     SpVoice1.Resume();
     SpVoice1.Skip(QStringLiteral("Sentence"), AllSentences);
     SpVoice1.setVoice(selectedVoiceToken());
-    const QString markup = SpeakXML(SpeechText::joinLines(text));
+    const QString markup = SpeakXML(SpeechMarkup::joinLines(text));
     SpVoice1.Speak(markup, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
 }
 
@@ -115,8 +115,8 @@ void ClassicSpeech::speak()
         return;
     resetPauseCaption(frame);
     const QTextCursor cursor = frame->memo()->textCursor();
-    const QString selected = SpeechText::selectionAsText(cursor.selectedText());
-    if (SpeechText::hasSpeakableText(selected)) {
+    const QString selected = SpeechMarkup::selectionAsText(cursor.selectedText());
+    if (SpeechMarkup::hasSpeakableText(selected)) {
         SpeakStartOffset = cursor.selectionStart();
         m_spokenMap = SpokenTextMap(SpeakStartOffset);
         Konus(selected);

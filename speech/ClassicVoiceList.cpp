@@ -1,11 +1,11 @@
 #include "speech/ClassicVoiceList.h"
 
-#include "app/core/MakerAddresses.h"
-#include "app/core/SettingsStore.h"
-#include "app/shell/FrameHost.h"
-#include "app/shell/GeneralErrorHandler.h"
+#include "core/MakerAddresses.h"
+#include "core/SettingsStore.h"
 #include "platform/SystemShell.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/FrameHost.h"
+#include "shell/GeneralErrorHandler.h"
 #include "speech/ClassicFrame.h"
 #include "speech/TFormURL.h"
 

@@ -1,7 +1,7 @@
 #include "speech/MicPaintBox.h"
 
+#include "speech/MicAnimation.h"
 #include "speech/MicPictures.h"
-#include "speech/VisemeImageMap.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "speech/MicPictures.h"
 
-#include "speech/VisemeImageMap.h"
+#include "speech/MicAnimation.h"
 
 #include <QHash>
 #include <QPainter>

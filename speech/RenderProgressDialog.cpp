@@ -1,6 +1,6 @@
 #include "speech/RenderProgressDialog.h"
 
-#include "app/core/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 #include <QEventLoop>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "speech/TFormURL.h"
 
-#include "app/core/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 #include "speech/MicPictures.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // UTF-8), read the way the program picks the language of a user who chose none. Checks that the
 // file chosen is one that exists, and for a plain ASCII table that it is the one the table names.
 
-#include "app/core/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 #include "fuzz/FuzzInput.h"
 
 #include <QDir>

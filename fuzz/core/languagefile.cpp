@@ -2,7 +2,7 @@
 // in the settings. Checks that its lines are the file's lines and that every caption translates
 // to the rest of the first line that starts with it.
 
-#include "app/core/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 #include "fuzz/FuzzInput.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // settings store. Checks what the store promises: a value written is the value read back from
 // the file, and the write changes no other key and no other line.
 
-#include "app/core/IniText.h"
-#include "app/core/SettingsStore.h"
+#include "core/IniText.h"
+#include "core/SettingsStore.h"
 #include "fuzz/FuzzInput.h"
 
 #include <QFile>

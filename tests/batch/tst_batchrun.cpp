@@ -1,7 +1,7 @@
 // A batch run without the window: the output name of each document, the names taken as
 // earlier rows and earlier runs leave files behind, and the box that closes the run.
-#include "app/core/TextCatalogue.h"
 #include "batch/BatchRun.h"
+#include "core/TextCatalogue.h"
 #include "support/FileBytes.h"
 
 #include <QTemporaryDir>

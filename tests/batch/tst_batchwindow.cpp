@@ -2,14 +2,14 @@
 // the real engine and ffmpeg: what it restores and stores, the list commands, the folder
 // picker, the refusals before a run, whole runs with their closing boxes, a file that
 // cannot be opened in the middle, and the guards and Cancel while a run goes on.
-#include "app/core/SettingsStore.h"
-#include "app/shell/MemoEditor.h"
 #include "batch/BatchFileList.h"
 #include "batch/BatchSession.h"
 #include "batch/TFormBatchConversion.h"
 #include "core/ReadOnlyFolder.h"
-#include "documents/DocumentOpener.h"
+#include "core/SettingsStore.h"
+#include "opener/DocumentOpener.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicRendering.h"
 #include "speech/ClassicSpeech.h"

@@ -1,8 +1,8 @@
 // The stored forms of the editor font: colour identifiers, the style sum, and reading
 // and writing the four font settings.
-#include "app/core/ColorNames.h"
-#include "app/core/EditorFontSettings.h"
-#include "app/core/SettingsStore.h"
+#include "core/ColorNames.h"
+#include "core/EditorFontSettings.h"
+#include "core/SettingsStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

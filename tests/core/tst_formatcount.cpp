@@ -1,4 +1,4 @@
-#include "app/core/FormatCount.h"
+#include "core/FormatCount.h"
 
 #include <QtTest>
 

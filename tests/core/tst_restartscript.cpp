@@ -1,6 +1,6 @@
 // The script that restarts the program in a new language: the executable's path can
 // hold any character and is never run as shell code.
-#include "app/core/RestartScript.h"
+#include "core/RestartScript.h"
 
 #include <QDir>
 #include <QFile>

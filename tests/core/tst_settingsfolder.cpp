@@ -1,7 +1,7 @@
-#include "app/core/ProgramFolder.h"
-#include "app/core/SettingsFolder.h"
-#include "app/core/SettingsStore.h"
+#include "core/ProgramFolder.h"
 #include "core/ReadOnlyFolder.h"
+#include "core/SettingsFolder.h"
+#include "core/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/core/SettingsStore.h"
 #include "core/ReadOnlyFolder.h"
+#include "core/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/core/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The feedback window against a local feedback service over real HTTP.
-#include "app/core/TextCatalogue.h"
+#include "core/TextCatalogue.h"
 #include "services/MarkPanel.h"
 #include "services/TFeedbackForm.h"
 #include "support/LocalHttpServer.h"

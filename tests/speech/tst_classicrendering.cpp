@@ -1,8 +1,8 @@
 // The two Save commands of a Classic tab, through the real engine and ffmpeg:
 // the dialog, the messages, the whole text, the progress dialog's Cancel, and
 // live speech going on.
-#include "app/shell/MemoEditor.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicRendering.h"
 #include "speech/ClassicSpeech.h"

@@ -1,7 +1,7 @@
 // Speaking a Classic tab through the real engine and the null sink: the spoken words
 // light up in order, the tab comes to rest, pause/stop, and one voice for all tabs.
-#include "app/shell/MemoEditor.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
 #include "support/speech/ClassicHost.h"

@@ -1,8 +1,8 @@
 // A Classic tab's voice list, the "Add" button's address dialog, and the talking
 // microphone driven by the voice's viseme events.
-#include "app/core/MakerAddresses.h"
-#include "app/shell/MemoEditor.h"
+#include "core/MakerAddresses.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
 #include "speech/MicPaintBox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/DialogService.h"
+#include "shell/DialogService.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,13 +1,13 @@
 // File > "Batch Conversion..." on the main window: enabled on Classic tabs only, a new
 // window each time, and the current tab held while a run converts in it.
-#include "app/shell/MemoEditor.h"
-#include "app/ui/TabStrip.h"
-#include "app/ui/Workspace.h"
 #include "batch/BatchSession.h"
 #include "batch/TFormBatchConversion.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "support/FileBytes.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/TabStrip.h"
+#include "ui/Workspace.h"
 
 #include <QAction>
 #include <QComboBox>

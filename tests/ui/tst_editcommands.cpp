@@ -1,11 +1,11 @@
 // The Edit menu and the editors' menu, word wrap, Save as TXT, help and the language
 // chooser's entry.
-#include "app/shell/FrameBase.h"
-#include "app/shell/GeneralErrorHandler.h"
-#include "app/shell/MemoEditor.h"
-#include "app/ui/TTranslateForm.h"
-#include "app/ui/Workspace.h"
+#include "shell/FrameBase.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/MemoEditor.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/TTranslateForm.h"
+#include "ui/Workspace.h"
 
 #include <QAction>
 #include <QApplication>

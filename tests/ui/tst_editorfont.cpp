@@ -1,11 +1,11 @@
 // The editor font: restored at first show, chosen through Settings > "Font...", stored
 // in the four font settings and applied to every open editor.
-#include "app/shell/FrameBase.h"
-#include "app/shell/GeneralErrorHandler.h"
-#include "app/shell/MemoEditor.h"
-#include "app/shell/WidgetDialogs.h"
-#include "app/ui/Workspace.h"
+#include "shell/FrameBase.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/MemoEditor.h"
+#include "shell/WidgetDialogs.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/Workspace.h"
 
 #include <QAction>
 #include <QApplication>

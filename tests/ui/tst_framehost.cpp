@@ -1,9 +1,9 @@
 // What the window hands its frames: the key fields as entered, the busy cursor, the
 // current tab's frame and the one shared voice.
-#include "app/ui/KeySettingsPage.h"
-#include "app/ui/Workspace.h"
 #include "platform/speech/SpVoice.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/KeySettingsPage.h"
+#include "ui/Workspace.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

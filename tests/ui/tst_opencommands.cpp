@@ -1,10 +1,10 @@
 // The window's ways into opening documents: File > "Open..." with its filter, files
 // dropped on the editor, files named on the command line, and Settings > "PDF Engine".
-#include "app/shell/MemoEditor.h"
-#include "app/ui/Workspace.h"
-#include "documents/DocumentOpener.h"
+#include "opener/DocumentOpener.h"
+#include "shell/MemoEditor.h"
 #include "support/DocumentFixtures.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/Workspace.h"
 
 #include <QAction>
 #include <QMimeData>

@@ -1,13 +1,13 @@
 // The main window's side of the maker's services: the update check from the window's
 // timer to the popup and the menu item, and Help > "Send Feedback...", with the update
 // service on a local server.
-#include "app/ui/Workspace.h"
 #include "services/TFeedbackForm.h"
 #include "services/TNewVer.h"
 #include "services/UpdateNotifier.h"
 #include "support/LocalHttpServer.h"
 #include "support/SilentServer.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/Workspace.h"
 
 #include <QAction>
 #include <QElapsedTimer>

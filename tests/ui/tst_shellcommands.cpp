@@ -1,14 +1,14 @@
 // The window's own commands (restarts, keys) and the pieces every frame shares
 // (counters, fitted labels, the button menu, the error text rule, accessible names).
-#include "app/shell/ButtonMenu.h"
-#include "app/shell/FitLabelFont.h"
-#include "app/shell/FrameBase.h"
-#include "app/shell/GeneralErrorHandler.h"
-#include "app/shell/MemoEditor.h"
-#include "app/ui/KeySettingsPage.h"
-#include "app/ui/Workspace.h"
+#include "shell/ButtonMenu.h"
+#include "shell/FitLabelFont.h"
+#include "shell/FrameBase.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/MemoEditor.h"
 #include "speech/SpokenText.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/KeySettingsPage.h"
+#include "ui/Workspace.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,11 +1,11 @@
 // The window's entries into Classic speech: File > "Speak", Insert > "Silence" and the
 // editors' context menu reach the current Classic tab, and only a Classic tab.
-#include "app/shell/MemoEditor.h"
-#include "app/ui/Workspace.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/Workspace.h"
 
 #include <QAction>
 #include <QComboBox>

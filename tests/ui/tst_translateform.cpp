@@ -1,8 +1,8 @@
 // The language chooser: its list, flags and credits, and OK, which stores the choice
 // and restarts the program through "start.sh".
-#include "app/ui/LanguageFlags.h"
-#include "app/ui/TTranslateForm.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/LanguageFlags.h"
+#include "ui/TTranslateForm.h"
 
 #include <QApplication>
 #include <QClipboard>

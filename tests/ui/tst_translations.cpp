@@ -2,12 +2,12 @@
 //
 // Convention: a text reaches the catalogue as a string literal, translate("..."), or,
 // kept in a table to be translated later (menu and frame captions), as uiText("...").
-#include "app/core/TextCatalogue.h"
-#include "app/ui/KeySettingsPage.h"
-#include "app/ui/TabStrip.h"
-#include "app/ui/Workspace.h"
+#include "core/TextCatalogue.h"
 #include "platform/LanguageId.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/KeySettingsPage.h"
+#include "ui/TabStrip.h"
+#include "ui/Workspace.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,7 +48,8 @@ QMap<QString, QStringList> textsInCode(QMap<int, QStringList> *byPattern = nullp
         QRegularExpression(QStringLiteral("\\buiText\\(\\s*") + literal + QStringLiteral("\\s*\\)")),
     };
     QMap<QString, QStringList> texts;
-    for (const char *folder : {"app", "speech", "cloud", "documents", "batch", "services"}) {
+    for (const char *folder :
+         {"core", "shell", "ui", "documents", "render", "speech", "opener", "cloud", "batch", "services"}) {
         QDirIterator it(sourceDir + u'/' + QLatin1String(folder),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);

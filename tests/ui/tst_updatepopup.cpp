@@ -1,9 +1,9 @@
 // The update popup.
-#include "app/core/TextCatalogue.h"
-#include "app/ui/Workspace.h"
+#include "core/TextCatalogue.h"
 #include "services/TNewVer.h"
 #include "support/SilentServer.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/Workspace.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The tabbed workspace: creating, switching and closing tabs of the three kinds, the
 // menu items and key pages that follow the current kind, and the option rows.
-#include "app/shell/FrameBase.h"
-#include "app/shell/MemoEditor.h"
-#include "app/ui/KeySettingsPage.h"
-#include "app/ui/TabStrip.h"
-#include "app/ui/Workspace.h"
+#include "shell/FrameBase.h"
+#include "shell/MemoEditor.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/KeySettingsPage.h"
+#include "ui/TabStrip.h"
+#include "ui/Workspace.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/SettingsStore.h"
-#include "app/core/TextCatalogue.h"
-#include "app/shell/FrameHost.h"
 #include "cloud/CloudHost.h"
+#include "core/SettingsStore.h"
+#include "core/TextCatalogue.h"
+#include "shell/FrameHost.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QStringList>

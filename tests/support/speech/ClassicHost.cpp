@@ -1,8 +1,8 @@
 #include "support/speech/ClassicHost.h"
 
-#include "app/shell/FrameBase.h"
-#include "app/shell/MemoEditor.h"
 #include "platform/speech/SpVoice.h"
+#include "shell/FrameBase.h"
+#include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
 #include "speech/ClassicVoiceList.h"

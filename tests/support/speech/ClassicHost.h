@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/SettingsStore.h"
-#include "app/core/TextCatalogue.h"
-#include "app/shell/FrameHost.h"
+#include "core/SettingsStore.h"
+#include "core/TextCatalogue.h"
+#include "shell/FrameHost.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 

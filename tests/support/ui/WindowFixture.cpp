@@ -1,7 +1,7 @@
 #include "support/ui/WindowFixture.h"
 
-#include "app/ui/Workspace.h"
 #include "support/SharedEngine.h"
+#include "ui/Workspace.h"
 
 #include <QFile>
 #include <QTest>

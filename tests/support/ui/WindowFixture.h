@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/core/SettingsStore.h"
-#include "app/core/TextCatalogue.h"
-#include "app/ui/TAppForm.h"
+#include "core/SettingsStore.h"
+#include "core/TextCatalogue.h"
 #include "platform/speech/EspeakEngine.h"
 #include "support/MemoryKeyring.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/TAppForm.h"
 
 #include <QTemporaryDir>
 #include <memory>

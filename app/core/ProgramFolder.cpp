@@ -1,8 +1,0 @@
-#include "app/core/ProgramFolder.h"
-
-#include <QCoreApplication>
-
-QString ProgramFolder()
-{
-    return QCoreApplication::applicationDirPath() + u'/';
-}

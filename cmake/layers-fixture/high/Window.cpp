@@ -1,0 +1,2 @@
+#include "../low/Rule.h"
+#include "low/Rule.h"

@@ -1,0 +1,2 @@
+#include "Rule.h"
+#include "low/Rule.h"

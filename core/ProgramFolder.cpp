@@ -1,0 +1,8 @@
+#include "core/ProgramFolder.h"
+
+#include <QCoreApplication>
+
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath() + u'/';
+}

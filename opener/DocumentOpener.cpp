@@ -1,0 +1,141 @@
+#include "opener/DocumentOpener.h"
+
+#include "core/TextCatalogue.h"
+#include "opener/OpenMessages.h"
+#include "shell/DialogService.h"
+#include "shell/ScopedBusyCursor.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTextCursor>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A read that has not ended by then gets its progress dialog.
+constexpr int ProgressDelayMs = 400;
+constexpr int ProgressRefreshMs = 100;
+
+// Progress of a read: what is known of it, in the dialog's range of 0..1000.
+void showProgress(QProgressDialog &dialog, const ReadProgress &progress)
+{
+    const qint64 total = progress.total;
+    if (total <= 0) {
+        dialog.setRange(0, 0);
+        return;
+    }
+    dialog.setRange(0, 1000);
+    dialog.setValue(int(qMin<qint64>(1000, progress.done * 1000 / total)));
+}
+
+} // namespace
+
+DocumentOpener::DocumentOpener(Context context, QObject *parent) : QObject(parent), m_ctx(std::move(context))
+{
+}
+
+QStringList DocumentOpener::fileFilters()
+{
+    // The filter's texts are shown as they are: file-type names are not translated.
+    return {QStringLiteral("Supported Files (*.txt *.pdf *.docx *.doc *.odt *.epub *.rtf *.html *.htm *.md)"),
+            QStringLiteral("PDF Documents (*.pdf)"),
+            QStringLiteral("Word Documents (*.docx *.doc)"),
+            QStringLiteral("Plain-Text Files (*.txt)"),
+            QStringLiteral("E-Books and Other Documents (*.epub *.odt *.rtf *.html *.htm *.md)"),
+            QStringLiteral("Any File (*)")};
+}
+
+bool DocumentOpener::DosyaAc(const QString &path, QPlainTextEdit *editor)
+{
+    const DocumentText::Error error = openInto(path, editor);
+    if (error == DocumentText::Error::None)
+        return true;
+    const QString message = OpenMessages::text(error, path, m_ctx.catalogue);
+    if (!message.isEmpty())
+        m_ctx.dialogs.showMessage(m_ctx.dialogParent, m_ctx.catalogue.translate("Error"), message,
+                                  DialogService::Icon::Error);
+    return false;
+}
+
+DocumentText::Error DocumentOpener::openInto(const QString &path, QPlainTextEdit *editor)
+{
+    if (m_opening || !editor)
+        return DocumentText::Error::Cancelled;
+    m_opening = true;
+    QPointer<QPlainTextEdit> target(editor);
+    const DocumentText result = readWithProgress(path);
+    m_opening = false;
+    if (!result.ok())
+        return result.error;
+    if (!target)
+        return DocumentText::Error::Cancelled; // its tab was closed meanwhile
+    replaceEditorText(target, result.text);
+    return DocumentText::Error::None;
+}
+
+DocumentText DocumentOpener::readWithProgress(const QString &path)
+{
+    const ScopedBusyCursor busy;
+    std::stop_source stop;
+    ReadProgress progress;
+    const ReadOptions options = m_ctx.options;
+    QFuture<DocumentText> future = QtConcurrent::run([path, options, token = stop.get_token(), &progress] {
+        return readDocument(path, options, token, &progress);
+    });
+
+    QEventLoop loop;
+    QFutureWatcher<DocumentText> watcher;
+    connect(&watcher, &QFutureWatcher<DocumentText>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+
+    QProgressDialog dialog(m_ctx.dialogParent);
+    dialog.setWindowTitle(QStringLiteral("Talvaro"));
+    dialog.setLabelText(m_ctx.catalogue.translate("Opening \"%1\"...").arg(QFileInfo(path).fileName()));
+    dialog.setCancelButtonText(m_ctx.catalogue.translate("Cancel"));
+    dialog.setAccessibleName(dialog.labelText());
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.reset();
+    dialog.hide();
+    connect(&dialog, &QProgressDialog::canceled, &loop, [&stop] { stop.request_stop(); });
+
+    QTimer refresh;
+    refresh.setInterval(ProgressRefreshMs);
+    connect(&refresh, &QTimer::timeout, &dialog, [&dialog, &progress] { showProgress(dialog, progress); });
+    QTimer::singleShot(ProgressDelayMs, &dialog, [this, &dialog, &progress, &refresh, &future] {
+        if (future.isFinished())
+            return;
+        showProgress(dialog, progress);
+        dialog.show();
+        refresh.start();
+        Q_EMIT progressShown(&dialog);
+    });
+
+    if (!future.isFinished())
+        loop.exec();
+    // The program may be ending while a read runs: the read stops and is waited for.
+    if (!future.isFinished()) {
+        stop.request_stop();
+        future.waitForFinished();
+        return DocumentText::failure(DocumentText::Error::Cancelled);
+    }
+    return future.result();
+}
+
+void replaceEditorText(QPlainTextEdit *editor, const QString &text)
+{
+    QTextCursor cursor(editor->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    editor->moveCursor(QTextCursor::Start);
+}

@@ -1,0 +1,287 @@
+#include "render/RenderCommandLine.h"
+
+#include "core/AppIdentity.h"
+#include "platform/BulkMemory.h"
+#include "platform/InterruptSignal.h"
+#include "platform/speech/EspeakEngine.h"
+#include "platform/speech/SpeechError.h"
+#include "render/AudioFormats.h"
+#include "render/RenderJob.h"
+#include "render/RenderWorker.h"
+#include "render/SpeechMarkup.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kInterrupted = 130;
+
+void say(FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
+void error(const QString &text)
+{
+    say(stderr, QStringLiteral("talvaro: ") + text + QLatin1Char('\n'));
+}
+
+QString usage()
+{
+    QString formats;
+    const QStringList &captions = AudioFormats::captions();
+    for (int i = 0; i < captions.size(); ++i)
+        formats += QStringLiteral("  %1  %2\n").arg(i, 2).arg(captions[i]);
+    return QStringLiteral("Usage: talvaro --render INPUT OUTPUT [options]\n"
+                          "       talvaro --list-voices\n"
+                          "       talvaro --help\n"
+                          "\n"
+                          "Renders the text file INPUT (UTF-8; - reads standard input) to OUTPUT, a WAV\n"
+                          "file, or an MP3 file (made by ffmpeg) when OUTPUT ends in .mp3. The text may\n"
+                          "hold the same markup as a Classic tab (<SILENCE MSEC=\"1000\"/> ...). Long texts\n"
+                          "are spoken by one engine per processor.\n"
+                          "\n"
+                          "Options:\n"
+                          "  --voice NAME   a voice from --list-voices: its name, identifier or language\n"
+                          "                 (default: the first listed)\n"
+                          "  --format N     the audio format, 0 to 35 (default %1):\n")
+               .arg(AudioFormats::DefaultIndex) +
+           formats +
+           QStringLiteral("  --rate N       speech speed, -10 to 10 (default 0)\n"
+                          "  --pitch N      voice pitch, -10 to 10 (default 0)\n"
+                          "  --volume N     sound level, 0 to 100 (default 100)\n"
+                          "  --engines N    speech engines for a long text, 1 to 256 (default: one per\n"
+                          "                 processor)\n"
+                          "  --help         shows this text\n");
+}
+
+struct UsageError
+{
+    QString message;
+};
+
+struct RenderOptions
+{
+    QString input;
+    QString output;
+    QString voice;
+    int format = AudioFormats::DefaultIndex;
+    int engines = 0; // one per processor
+    SpeechSettings settings;
+};
+
+int number(const QString &option, const QString &value, int low, int high)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || n < low || n > high)
+        throw UsageError{QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
+                             .arg(option)
+                             .arg(low)
+                             .arg(high)
+                             .arg(value)};
+    return n;
+}
+
+RenderOptions parseRender(const QStringList &args)
+{
+    RenderOptions options;
+    QStringList positional;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const bool isOption = arg.startsWith(QLatin1String("--"));
+        if (!isOption) {
+            positional.append(arg);
+            continue;
+        }
+        if (i + 1 >= args.size())
+            throw UsageError{arg + QStringLiteral(" needs a value")};
+        const QString &value = args[++i];
+        if (arg == QLatin1String("--voice"))
+            options.voice = value;
+        else if (arg == QLatin1String("--format"))
+            options.format = number(arg, value, 0, int(AudioFormats::captions().size()) - 1);
+        else if (arg == QLatin1String("--engines"))
+            options.engines = number(arg, value, 1, 256);
+        else if (arg == QLatin1String("--rate"))
+            options.settings.speed = number(arg, value, -10, 10);
+        else if (arg == QLatin1String("--pitch"))
+            options.settings.pitch = number(arg, value, -10, 10);
+        else if (arg == QLatin1String("--volume"))
+            options.settings.volume = number(arg, value, 0, 100);
+        else
+            throw UsageError{QStringLiteral("unknown option %1").arg(arg)};
+    }
+    if (positional.size() != 2)
+        throw UsageError{QStringLiteral("--render takes an INPUT and an OUTPUT file")};
+    options.input = positional[0];
+    options.output = positional[1];
+    return options;
+}
+
+// The voice a name stands for: its identifier, description or language, or the last part
+// of its identifier as espeak-ng's -v takes it ("en" for "gmw/en"), letter case ignored.
+std::optional<EspeakVoiceInfo> findVoice(const EspeakEngine &engine, const QString &name)
+{
+    const auto &voices = engine.voices();
+    if (voices.empty())
+        return std::nullopt;
+    if (name.isEmpty())
+        return voices.front();
+    for (auto field :
+         {&EspeakVoiceInfo::identifier, &EspeakVoiceInfo::description, &EspeakVoiceInfo::language}) {
+        for (const EspeakVoiceInfo &v : voices) {
+            if ((v.*field).compare(name, Qt::CaseInsensitive) == 0)
+                return v;
+        }
+    }
+    for (const EspeakVoiceInfo &v : voices) {
+        if (v.identifier.section(QLatin1Char('/'), -1).compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    }
+    return std::nullopt;
+}
+
+// The text as a Classic tab's editor would hold it, in the form it is spoken: every line
+// followed by a line break, each break read as a space.
+QString spokenForm(const QByteArray &bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.isEmpty())
+        return {};
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return SpeechMarkup::joinLines(text);
+}
+
+QByteArray readInput(const QString &input)
+{
+    QFile file;
+    const bool opened = input == QLatin1String("-")
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(input), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        throw SpeechError(
+            QStringLiteral("cannot read \"%1\": %2").arg(input, file.errorString()).toStdString());
+    return file.readAll();
+}
+
+int render(const RenderOptions &options)
+{
+    EspeakEngine engine;
+    if (!engine.isReady()) {
+        error(QStringLiteral("the speech engine could not be started"));
+        return 1;
+    }
+    const std::optional<EspeakVoiceInfo> voice = findVoice(engine, options.voice);
+    if (!voice) {
+        error(options.voice.isEmpty()
+                  ? QStringLiteral("no voice is installed")
+                  : QStringLiteral("no voice is called \"%1\" (see --list-voices)").arg(options.voice));
+        return 1;
+    }
+    const QString text = spokenForm(readInput(options.input));
+    if (text.isEmpty()) {
+        error(QStringLiteral("nothing to write: \"%1\" holds no text").arg(options.input));
+        return 1;
+    }
+    RenderRequest request;
+    request.markup = SpeechMarkup::speakXml(text, options.settings).markup;
+    request.voiceId = voice->identifier;
+    request.formatType = AudioFormats::HangiSesFormati(options.format);
+    request.outputPath = QFileInfo(options.output).absoluteFilePath();
+    request.engines = options.engines;
+    request.mp3 = options.output.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
+
+    RenderJob job(engine, request);
+    InterruptSignal interrupt;
+    bool interrupted = false;
+    QObject::connect(&interrupt, &InterruptSignal::interrupted, &job, [&] {
+        interrupted = true;
+        job.cancel();
+    });
+    RenderOutcome outcome;
+    QObject::connect(&job, &RenderJob::finished, &job, [&](const RenderOutcome &o) {
+        outcome = o;
+        QCoreApplication::quit();
+    });
+    job.start();
+    QCoreApplication::exec();
+    switch (outcome.status) {
+    case RenderOutcome::Status::Completed:
+        return 0;
+    case RenderOutcome::Status::Cancelled:
+        error(QStringLiteral("interrupted: nothing was written"));
+        return interrupted ? kInterrupted : 1;
+    case RenderOutcome::Status::Failed:
+        error(outcome.message);
+        return 1;
+    case RenderOutcome::Status::EncoderMissing:
+        error(QStringLiteral(
+            "ffmpeg, which makes MP3 files, was found neither beside the program nor on PATH"));
+        return 1;
+    case RenderOutcome::Status::EncoderFailed:
+        error(QStringLiteral("ffmpeg could not make the MP3 file \"%1\"").arg(options.output));
+        return 1;
+    }
+    return 1;
+}
+
+int listVoices()
+{
+    EspeakEngine engine;
+    QString out;
+    for (const EspeakVoiceInfo &v : engine.voices())
+        out += v.description + QLatin1Char('\t') + v.identifier + QLatin1Char('\t') + v.language +
+               QLatin1Char('\n');
+    say(stdout, out);
+    return engine.voices().empty() ? 1 : 0;
+}
+
+} // namespace
+
+std::optional<int> runCommandLine(int argc, char **argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    const QByteArray mode = argv[1];
+    if (mode == "--render-worker") {
+        InterruptSignal::ignoreInterrupts(); // the rendering that started us stops us
+        keepFreedMemoryForReuse();
+        return runRenderWorker();
+    }
+    if (mode != "--render" && mode != "--list-voices" && mode != "--help" && mode != "-h")
+        return std::nullopt;
+    if (mode == "--render")
+        keepFreedMemoryForReuse();
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(AppIdentity::productName());
+    QStringList args = QCoreApplication::arguments().mid(2);
+    try {
+        if (mode == "--help" || mode == "-h") {
+            say(stdout, usage());
+            return 0;
+        }
+        if (mode == "--list-voices")
+            return listVoices();
+        return render(parseRender(args));
+    } catch (const UsageError &e) {
+        error(e.message);
+        say(stderr, QStringLiteral("Try 'talvaro --help'.\n"));
+        return kUsageError;
+    } catch (const std::exception &e) {
+        error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}

@@ -1,0 +1,71 @@
+#include "ui/Application.h"
+
+#include "core/AppIdentity.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsFolder.h"
+#include "core/SettingsStore.h"
+#include "core/TextCatalogue.h"
+#include "platform/ElevatedStart.h"
+#include "platform/KeyStore.h"
+#include "platform/LanguageId.h"
+#include "platform/SystemShell.h"
+#include "platform/speech/EspeakEngine.h"
+#include "services/UpdateCheckerStore.h"
+#include "shell/AppIcon.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/WidgetDialogs.h"
+#include "ui/TAppForm.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(AppIdentity::productName());
+    setOrganizationName(AppIdentity::companyName());
+    setApplicationDisplayName(QStringLiteral("Talvaro"));
+    setApplicationVersion(AppIdentity::AppVersionText());
+    setWindowIcon(appIcon());
+    // The menu entry that started us, so desktops group our windows under its icon.
+    setDesktopFileName(QStringLiteral("example.orvelta.Talvaro"));
+    GeneralErrorHandler::setReporter([](const QString &text) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Talvaro"), text, QMessageBox::Ok,
+                        activeWindow());
+        box.exec();
+    });
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        GeneralErrorHandler::report(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+int runTalvaro(Application &app)
+{
+    const QString programFolder = ProgramFolder();
+    const QString settingsFolder = SettingsFolder::choose(
+        programFolder, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        AppIdentity::companyName(), AppIdentity::productName());
+    SettingsStore settings(settingsFolder + QStringLiteral("settings.ini"));
+    TextCatalogue catalogue;
+    catalogue.LoadLanguage(programFolder + QStringLiteral("Languages"),
+                           settings.readString(QStringLiteral("LanguageFile")), LanguageId::userDefault());
+    WidgetDialogs dialogs;
+    SystemShell shell;
+    KeyStore keys(AppIdentity::AppDisplayName());
+    EspeakEngine engine;
+
+    TAppForm window(AppContext{programFolder, settingsFolder, QCoreApplication::applicationFilePath(),
+                               settings, catalogue, dialogs, shell, keys, engine,
+                               UpdateCheckerStore::defaultPath()});
+    window.openAtStart(app.arguments().mid(1));
+    window.show();
+    ElevatedStart::announceIfAsked(QCoreApplication::arguments());
+    return app.exec();
+}

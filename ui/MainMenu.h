@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/UiText.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QPair>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+class QWidget;
+class TextCatalogue;
+
+// The main menu and the editors' shared context menu. Captions are the English
+// texts; translateCaptions() puts them through the catalogue once at start.
+struct MainMenu
+{
+    // File
+    QAction *newClassic, *newOpenAI, *newReplicate, *open, *closeTab, *speak, *saveMp3, *saveWav, *saveTxt,
+        *batch, *runAsAdminSeparator, *runAsAdmin, *exit;
+    // Edit
+    QAction *undo, *cut, *copy, *paste, *deleteSelection, *selectAll;
+    // Insert, View
+    QAction *silence, *options, *wordWrap;
+    // Settings
+    QAction *defaultClassic, *defaultOpenAI, *defaultReplicate, *pdfium, *xpdf, *openAiApi, *replicateApi,
+        *font, *reset;
+    // Help
+    QAction *onlineHelp, *updateNotifications, *language, *feedback, *about;
+
+    // The editors' context menu: "Speak", a separator, then the edit commands.
+    QMenu *editorMenu;
+    QAction *contextSpeak, *contextSpeakSeparator, *contextUndo, *contextCut, *contextCopy, *contextPaste,
+        *contextDelete, *contextSelectAll;
+
+    QActionGroup *defaultNewTabGroup, *pdfEngineGroup;
+
+    // Builds every menu into the bar; the context menu is owned by contextOwner.
+    void build(QMenuBar *bar, QWidget *contextOwner);
+    void translateCaptions(const TextCatalogue &catalogue);
+
+private:
+    // Items whose captions are translated, and the few that name a product and stay.
+    QAction *item(QMenu *menu, const char *name, UiText caption, QKeySequence shortcut = {});
+    QAction *checkItem(QMenu *menu, const char *name, UiText caption, bool checked);
+    QMenu *subMenu(QMenu *menu, const char *name, UiText caption);
+    static QAction *fixedCheckItem(QMenu *menu, const char *name, const char *caption, bool checked);
+
+    // Each translated action and menu with its English caption.
+    QList<QPair<QAction *, UiText>> m_translated;
+    QList<QPair<QMenu *, UiText>> m_translatedMenus;
+};
