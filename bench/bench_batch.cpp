@@ -4,7 +4,6 @@
 // Usage: bench_batch [runs]
 #include "batch/BatchFileList.h"
 #include "batch/TFormBatchConversion.h"
-#include "bench/BenchText.h"
 #include "core/SettingsStore.h"
 #include "core/TextCatalogue.h"
 #include "platform/KeyStore.h"
@@ -12,6 +11,7 @@
 #include "platform/speech/EspeakEngine.h"
 #include "shell/WidgetDialogs.h"
 #include "speech/ClassicFrame.h"
+#include "tests/support/Prose.h"
 #include "ui/Application.h"
 #include "ui/TAppForm.h"
 #include "ui/Workspace.h"

@@ -9,7 +9,7 @@
 //   stitch together (the floor for the every-core figure on two processors)
 // Usage: bench_commandline [characters [rounds [output folder]]]; each figure is the median
 // of the rounds' ratios, with their smallest and largest.
-#include "bench/BenchText.h"
+#include "tests/support/Prose.h"
 
 #include <QCoreApplication>
 #include <QDir>

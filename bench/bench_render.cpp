@@ -2,9 +2,9 @@
 // the SAPI markup reader and file stream (22 kHz mono, 48 kHz stereo), and through the
 // espeak-ng command line. Usage: bench_render [characters [output folder]]; a folder on
 // tmpfs (/dev/shm) takes the disk out of the figures.
-#include "bench/BenchText.h"
 #include "platform/speech/SapiMarkup.h"
 #include "platform/speech/SpFileStream.h"
+#include "tests/support/Prose.h"
 
 #include <QCoreApplication>
 #include <QDir>

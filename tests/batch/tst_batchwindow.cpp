@@ -17,6 +17,7 @@
 #include "support/AudioInfo.h"
 #include "support/DocumentFixtures.h"
 #include "support/FileBytes.h"
+#include "support/Prose.h"
 #include "support/SharedEngine.h"
 #include "support/speech/ClassicHost.h"
 
@@ -54,14 +55,6 @@ QByteArray wordDocument(const QByteArray &text)
            "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
            "main\"><w:body><w:p><w:r><w:t>" +
            text + "</w:t></w:r></w:p></w:body></w:document>";
-}
-
-QString prose(int size)
-{
-    QString text;
-    for (int i = 0; text.size() < size; ++i)
-        text += u"Line %1 of the story goes on a little longer than the last one did.\n"_s.arg(i);
-    return text;
 }
 
 } // namespace
@@ -489,7 +482,7 @@ private Q_SLOTS:
     void cancelWhileRendering()
     {
         const QString a = textFile(u"in/a.txt"_s, "One.");
-        const QString book = textFile(u"in/book.txt"_s, prose(60000).toUtf8());
+        const QString book = textFile(u"in/book.txt"_s, numberedLines(60000).toUtf8());
         const QString c = textFile(u"in/c.txt"_s, "Three.");
         const QString destination = path(u"out"_s);
         m_host->settings().writeString(u"BatchDestination"_s, destination);
@@ -517,7 +510,7 @@ private Q_SLOTS:
     // Speech read aloud in another tab goes on while a run opens and renders its files.
     void liveSpeechGoesOnDuringARun()
     {
-        m_tab->memo()->setPlainText(prose(3000));
+        m_tab->memo()->setPlainText(numberedLines(3000));
         int words = 0;
         connect(&m_host->sharedVoice(), &SpVoice::Word, this, [&] { ++words; });
         m_host->speech().speakAll();
@@ -528,7 +521,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return m_tab->voiceList()->count() > 0; }, 10000));
         QStringList docs;
         for (int i = 0; i < 16; ++i)
-            docs.append(textFile(u"in/part %1.txt"_s.arg(i), prose(400).toUtf8()));
+            docs.append(textFile(u"in/part %1.txt"_s.arg(i), numberedLines(400).toUtf8()));
         const QString destination = path(u"out"_s);
         m_host->settings().writeString(u"BatchDestination"_s, destination);
         QPointer<TFormBatchConversion> window = newWindow();

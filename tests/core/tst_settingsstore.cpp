@@ -1,5 +1,6 @@
 #include "core/ReadOnlyFolder.h"
 #include "core/SettingsStore.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // The permission bits, as ls shows them in octal.
 int modeOf(const QString &path)
@@ -101,18 +89,18 @@ private Q_SLOTS:
 
         store.writeInteger(QStringLiteral("Volume"), 100);
 
-        QCOMPARE(fileBytes(m_path), QByteArray("[Settings]\nVolume=100\n"));
+        QCOMPARE(readBytes(m_path, "<unreadable>"), QByteArray("[Settings]\nVolume=100\n"));
         QCOMPARE(modeOf(m_path), 0600);
     }
 
     void existingFileKeepsItsMode()
     {
-        writeBytes(m_path, "[Settings]\nVolume=5\n");
+        QVERIFY(writeBytes(m_path, "[Settings]\nVolume=5\n"));
         QVERIFY(::chmod(QFile::encodeName(m_path).constData(), 0644) == 0);
         SettingsStore store(m_path);
         store.writeString(QStringLiteral("Volume"), QStringLiteral("40"));
         QCOMPARE(modeOf(m_path), 0644);
-        QCOMPARE(fileBytes(m_path), QByteArray("[Settings]\nVolume=40\n"));
+        QCOMPARE(readBytes(m_path, "<unreadable>"), QByteArray("[Settings]\nVolume=40\n"));
     }
 
     void storingAKeyMakesTheFilePrivate_data()
@@ -127,7 +115,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(int, mode);
-        writeBytes(m_path, "[Settings]\nVolume=5\n");
+        QVERIFY(writeBytes(m_path, "[Settings]\nVolume=5\n"));
         QVERIFY(::chmod(QFile::encodeName(m_path).constData(), 0644) == 0);
         SettingsStore(m_path).writeString(key, QStringLiteral("40"));
         QCOMPARE(modeOf(m_path), mode);
@@ -136,13 +124,13 @@ private Q_SLOTS:
     void symbolicLinkIsNotWrittenThrough()
     {
         const QString target = m_dir.filePath(QStringLiteral("elsewhere.ini"));
-        writeBytes(target, "[Settings]\nVolume=5\n");
+        QVERIFY(writeBytes(target, "[Settings]\nVolume=5\n"));
         QVERIFY(QFile::link(target, m_path));
         SettingsStore store(m_path);
         QCOMPARE(errorOf([&] { store.writeString(QStringLiteral("Key"), QStringLiteral("sk-x")); }),
                  expectedError(m_path));
         QVERIFY(QFileInfo(m_path).isSymLink());
-        QCOMPARE(fileBytes(target), QByteArray("[Settings]\nVolume=5\n"));
+        QCOMPARE(readBytes(target, "<unreadable>"), QByteArray("[Settings]\nVolume=5\n"));
         QFile::remove(m_path);
         QFile::remove(target);
     }
@@ -163,12 +151,13 @@ private Q_SLOTS:
             bytes += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1}
                                   : QByteArray{&high, 1} + QByteArray{&low, 1};
         }
-        writeBytes(m_path, bytes);
+        QVERIFY(writeBytes(m_path, bytes));
         SettingsStore store(m_path);
         QCOMPARE(store.readString(QStringLiteral("Fontname")), QStringLiteral("Dejavü Sans"));
         QCOMPARE(store.readInteger(QStringLiteral("Volume"), 100), 35);
         store.writeInteger(QStringLiteral("Volume"), 40);
-        QCOMPARE(fileBytes(m_path), QByteArray("[Settings]\r\nFontname=Dejav\xC3\xBC Sans\r\nVolume=40\r\n"));
+        QCOMPARE(readBytes(m_path, "<unreadable>"),
+                 QByteArray("[Settings]\r\nFontname=Dejav\xC3\xBC Sans\r\nVolume=40\r\n"));
     }
 
     void twoInstancesWritingAtOnceLoseNothing()
@@ -240,12 +229,12 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QByteArray, after);
         if (!before.isEmpty())
-            writeBytes(m_path, before);
+            QVERIFY(writeBytes(m_path, before));
 
         SettingsStore store(m_path);
         store.writeString(key, value);
 
-        QCOMPARE(fileBytes(m_path), after);
+        QCOMPARE(readBytes(m_path, "<unreadable>"), after);
         SettingsStore fresh(m_path);
         QCOMPARE(fresh.readString(key), store.readString(key));
     }
@@ -295,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        writeBytes(m_path, file);
+        QVERIFY(writeBytes(m_path, file));
         SettingsStore store(m_path);
         QCOMPARE(store.readString(key, QStringLiteral("<missing>")), expected);
         QCOMPARE(store.valueExists(key), expected != QStringLiteral("<missing>"));
@@ -328,7 +317,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(int, expected);
-        writeBytes(m_path, "[Settings]\nVolume=" + stored.toUtf8() + "\n");
+        QVERIFY(writeBytes(m_path, "[Settings]\nVolume=" + stored.toUtf8() + "\n"));
         SettingsStore store(m_path);
         QCOMPARE(store.readInteger(QStringLiteral("Volume"), -99), expected);
         QCOMPARE(store.readInteger(QStringLiteral("Missing"), -99), -99);
@@ -339,7 +328,7 @@ private Q_SLOTS:
         SettingsStore store(m_path);
         store.writeInteger(QStringLiteral("Speed"), -10);
         store.writeInteger(QStringLiteral("Fontsize"), 255);
-        QCOMPARE(fileBytes(m_path), QByteArray("[Settings]\nSpeed=-10\nFontsize=255\n"));
+        QCOMPARE(readBytes(m_path, "<unreadable>"), QByteArray("[Settings]\nSpeed=-10\nFontsize=255\n"));
         QCOMPARE(store.readInteger(QStringLiteral("Speed"), 0), -10);
     }
 
@@ -360,7 +349,7 @@ private Q_SLOTS:
             value += QChar(u'a' + i % 26);
         SettingsStore store(m_path);
         store.writeString(QStringLiteral("Key"), value);
-        QVERIFY(fileBytes(m_path).contains(value.toUtf8())); // stored whole
+        QVERIFY(readBytes(m_path, "<unreadable>").contains(value.toUtf8())); // stored whole
         QCOMPARE(store.readString(QStringLiteral("Key")), value.left(read));
         QCOMPARE(SettingsStore(m_path).readString(QStringLiteral("Key")), value.left(read));
     }
@@ -376,7 +365,7 @@ private Q_SLOTS:
     void readOnlyFolderRefusesWrite()
     {
         const QByteArray old = "; mine\n[Settings]\nVolume=100\n";
-        writeBytes(m_path, old);
+        QVERIFY(writeBytes(m_path, old));
         SettingsStore store(m_path);
         {
             ReadOnlyFolder readOnly(m_dir.path());
@@ -385,7 +374,7 @@ private Q_SLOTS:
             QCOMPARE(errorOf([&] { store.writeInteger(QStringLiteral("Volume"), 40); }),
                      expectedError(m_path));
         }
-        QCOMPARE(fileBytes(m_path), old);
+        QCOMPARE(readBytes(m_path, "<unreadable>"), old);
         QCOMPARE(store.readInteger(QStringLiteral("Volume"), 0), 100);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
     }
@@ -393,14 +382,14 @@ private Q_SLOTS:
     void fullDiskKeepsOldFile()
     {
         const QByteArray old = "[Settings]\nKey=old\n";
-        writeBytes(m_path, old);
+        QVERIFY(writeBytes(m_path, old));
         SettingsStore store(m_path);
         const QString big(100000, u'k');
         {
             FileSizeLimit limit(4096);
             QCOMPARE(errorOf([&] { store.writeString(QStringLiteral("Key"), big); }), expectedError(m_path));
         }
-        QCOMPARE(fileBytes(m_path), old);
+        QCOMPARE(readBytes(m_path, "<unreadable>"), old);
         QCOMPARE(store.readString(QStringLiteral("Key")), QStringLiteral("old"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
     }
@@ -417,7 +406,7 @@ private Q_SLOTS:
     void unreadableFileIsNotReplaced()
     {
         const QByteArray old = "[Settings]\nKey=sk-secret\nVolume=100\n";
-        writeBytes(m_path, old);
+        QVERIFY(writeBytes(m_path, old));
         QVERIFY(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
         QFile probe(m_path);
         if (probe.open(QIODevice::ReadOnly))
@@ -426,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(store.readInteger(QStringLiteral("Volume"), 7), 7); // unreadable reads as empty
         QCOMPARE(errorOf([&] { store.writeInteger(QStringLiteral("Volume"), 40); }), expectedError(m_path));
         QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(fileBytes(m_path), old);
+        QCOMPARE(readBytes(m_path, "<unreadable>"), old);
     }
 
     void folderNamedLikeTheFile()
@@ -448,7 +437,7 @@ private Q_SLOTS:
         SettingsStore(m_path).writeString(QStringLiteral("B"), QStringLiteral("2"));
         QCOMPARE(store.readString(QStringLiteral("B")), QStringLiteral("2")); // seen without writing first
         store.writeString(QStringLiteral("A"), QStringLiteral("3"));
-        QCOMPARE(fileBytes(m_path), QByteArray("[Settings]\nA=3\nB=2\n"));
+        QCOMPARE(readBytes(m_path, "<unreadable>"), QByteArray("[Settings]\nA=3\nB=2\n"));
         QCOMPARE(store.readString(QStringLiteral("B")), QStringLiteral("2"));
     }
 

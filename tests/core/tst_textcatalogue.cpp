@@ -1,4 +1,5 @@
 #include "core/TextCatalogue.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,13 +10,6 @@ namespace {
 
 constexpr int german = 1031;
 constexpr int turkish = 1055;
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // A file "<name>" whose one line translates "Exit" to "<name>: exit".
 QByteArray exitLine(const QString &name)
@@ -36,7 +30,8 @@ private:
     // A catalogue loaded from a language file holding bytes.
     TextCatalogue loaded(const QByteArray &bytes)
     {
-        writeBytes(m_folder + QStringLiteral("/Test.lang.txt"), bytes);
+        if (!writeBytes(m_folder + QStringLiteral("/Test.lang.txt"), bytes))
+            QTest::qFail("the language file could not be written", __FILE__, __LINE__);
         TextCatalogue catalogue;
         catalogue.LoadLanguage(m_folder, QStringLiteral("Test.lang.txt"), german);
         return catalogue;
@@ -140,7 +135,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         const QString path = m_folder + QStringLiteral("/lines.txt");
-        writeBytes(path, bytes);
+        QVERIFY(writeBytes(path, bytes));
         QStringList read{QStringLiteral("stale")};
         QVERIFY(TextCatalogue::readLines(path, read));
         QCOMPARE(read, lines);
@@ -172,7 +167,7 @@ private Q_SLOTS:
     {
         for (const char *name :
              {"b.lang.txt", "A.lang.txt", "C.LANG.TXT", "slang.txt", "notes.txt", "b.lang.txt.bak"})
-            writeBytes(m_folder + u'/' + QString::fromUtf8(name), "{Exit}x\n");
+            QVERIFY(writeBytes(m_folder + u'/' + QString::fromUtf8(name), "{Exit}x\n"));
         QVERIFY(QDir(m_folder).mkdir(QStringLiteral("Folder.lang.txt")));
 
         TextCatalogue catalogue;
@@ -294,9 +289,9 @@ private Q_SLOTS:
         QFETCH(QString, loadedFile);
         QFETCH(QString, languageName);
         for (const QString &name : files)
-            writeBytes(m_folder + u'/' + name, exitLine(name));
+            QVERIFY(writeBytes(m_folder + u'/' + name, exitLine(name)));
         if (!table.isNull())
-            writeBytes(m_folder + QStringLiteral("/LanguageCodes.csv"), table);
+            QVERIFY(writeBytes(m_folder + QStringLiteral("/LanguageCodes.csv"), table));
 
         TextCatalogue catalogue;
         catalogue.LoadLanguage(m_folder, setting, userLanguage);

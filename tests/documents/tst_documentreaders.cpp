@@ -3,6 +3,7 @@
 #include "documents/DocumentReader.h"
 #include "documents/OfficeConversion.h"
 #include "support/DocumentFixtures.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QFETCH(int, languageId);
         QFETCH(QString, expected);
         const QString file = path(QStringLiteral("encoded.txt"));
-        QVERIFY(writeFile(file, bytes));
+        QVERIFY(writeBytes(file, bytes));
         ReadOptions o = options();
         o.languageId = languageId;
         const DocumentText got = readDocument(file, o);
@@ -143,7 +144,7 @@ private Q_SLOTS:
             QVERIFY(writeZip(file, {{QStringLiteral("word/document.xml"),
                                      wordDocument("<w:p><w:r><w:t>Word text</w:t></w:r></w:p>")}}));
         else
-            QVERIFY(writeFile(file, expected.toUtf8()));
+            QVERIFY(writeBytes(file, expected.toUtf8()));
         for (PdfEngine engine : {PdfEngine::Poppler, PdfEngine::Xpdf}) {
             const DocumentText got = readDocument(file, options(engine));
             QCOMPARE(got.error, Error::None);
@@ -171,7 +172,7 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("lines.pdf"));
         QVERIFY(writePdf(file, {QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         const QString temp = path(QStringLiteral("temp.txt"));
-        QVERIFY(writeFile(temp, "STALE"));
+        QVERIFY(writeBytes(temp, "STALE"));
         const DocumentText got = readDocument(file, options(PdfEngine::Xpdf));
         QCOMPARE(got.error, Error::None);
         QVERIFY(!got.text.contains(QStringLiteral("STALE")));
@@ -224,9 +225,9 @@ private Q_SLOTS:
     {
         // The smallest PDF whose page tree is empty; poppler finds the objects without an xref.
         const QString file = path(QStringLiteral("nopages.pdf"));
-        QVERIFY(writeFile(file, "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                                "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
-                                "trailer\n<< /Root 1 0 R >>\n%%EOF\n"));
+        QVERIFY(writeBytes(file, "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                 "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                                 "trailer\n<< /Root 1 0 R >>\n%%EOF\n"));
         const DocumentText got = readDocument(file, options(PdfEngine::Poppler));
         QCOMPARE(got.error, Error::None);
         QCOMPARE(got.text, QString());
@@ -327,9 +328,9 @@ private Q_SLOTS:
     void htmlPage()
     {
         const QString file = path(QStringLiteral("page.HTML"));
-        QVERIFY(writeFile(file,
-                          "<html><head><meta charset=\"windows-1252\"><title>T</title></head><body>"
-                          "<h1>Caf\xE9</h1><p>One &amp; two<br>three</p><img src=\"x.png\"></body></html>"));
+        QVERIFY(writeBytes(file,
+                           "<html><head><meta charset=\"windows-1252\"><title>T</title></head><body>"
+                           "<h1>Caf\xE9</h1><p>One &amp; two<br>three</p><img src=\"x.png\"></body></html>"));
         const DocumentText got = readDocument(file, options());
         QCOMPARE(got.error, Error::None);
         QCOMPARE(got.text.trimmed(), QStringLiteral("Café\nOne & two\nthree"));
@@ -343,7 +344,7 @@ private Q_SLOTS:
             html += "<img src=\"p" + QByteArray::number(picture) + ".png\" alt='a > b' title=\"T\">";
         html += " one<img src=x.png>two <IMG SRC=y.png /> three</p>";
         const QString file = path(QStringLiteral("pictures.html"));
-        QVERIFY(writeFile(file, html));
+        QVERIFY(writeBytes(file, html));
         const DocumentText got = readDocument(file, options());
         QCOMPARE(got.error, Error::None);
         QCOMPARE(got.text.trimmed(), QStringLiteral("Gallery: onetwo three"));
@@ -369,7 +370,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, page);
         const QString file = path(QStringLiteral("styled.html"));
-        QVERIFY(writeFile(file, page));
+        QVERIFY(writeBytes(file, page));
         const DocumentText got = readDocument(file, options());
         QCOMPARE(got.error, Error::None);
         QCOMPARE(got.text, QTextDocumentFragment::fromHtml(QString::fromUtf8(page)).toPlainText());
@@ -383,7 +384,7 @@ private Q_SLOTS:
         for (int level = 0; level < 10000; ++level)
             html += "<div>w" + QByteArray::number(level) + ' ';
         const QString file = path(QStringLiteral("deep.html"));
-        QVERIFY(writeFile(file, html));
+        QVERIFY(writeBytes(file, html));
         const DocumentText got = readDocument(file, options());
         QCOMPARE(got.error, Error::None);
         const QStringList words = got.text.simplified().split(u' ');
@@ -397,7 +398,7 @@ private Q_SLOTS:
     void htmlPageInUtf32NamingASurrogate()
     {
         const QString file = path(QStringLiteral("utf32.html"));
-        QVERIFY(writeFile(file, QByteArray("\xFF\xFE\0\0A\0\0\0\0\xDC\0\0B\0\0\0", 16)));
+        QVERIFY(writeBytes(file, QByteArray("\xFF\xFE\0\0A\0\0\0\0\xDC\0\0B\0\0\0", 16)));
         const DocumentText got = readDocument(file, options());
         QCOMPARE(got.error, Error::None);
         QCOMPARE(got.text, QStringLiteral("A\uFFFDB"));
@@ -427,7 +428,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(Error, expected);
         const QString file = path(name);
-        QVERIFY(writeFile(file, bytes));
+        QVERIFY(writeBytes(file, bytes));
         for (PdfEngine engine : {PdfEngine::Poppler, PdfEngine::Xpdf})
             QCOMPARE(readDocument(file, options(engine)).error, expected);
     }
@@ -529,7 +530,7 @@ private Q_SLOTS:
             QSKIP("LibreOffice is installed here: the conversion test covers it");
         for (const char *name : {"old.doc", "OLD.RTF"}) {
             const QString file = path(QString::fromLatin1(name));
-            QVERIFY(writeFile(file, "{\\rtf1\\ansi Hello}"));
+            QVERIFY(writeBytes(file, "{\\rtf1\\ansi Hello}"));
             const DocumentText got = readDocument(file, options());
             QCOMPARE(got.error, Error::NeedsOfficeSuite);
             QVERIFY(got.text.isEmpty());
@@ -541,7 +542,7 @@ private Q_SLOTS:
         if (OfficeConversion::officeProgram().isEmpty())
             QSKIP("LibreOffice (soffice) is not installed: the message path is tested instead");
         const QString file = path(QStringLiteral("letter $(x) \"q\".rtf"));
-        QVERIFY(writeFile(
+        QVERIFY(writeBytes(
             file, "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Hello \\'e9t\\'e9\\par World}"));
         const DocumentText got = readDocument(file, options());
         QCOMPARE(got.error, Error::None);

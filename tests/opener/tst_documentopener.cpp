@@ -4,6 +4,7 @@
 #include "core/TextCatalogue.h"
 #include "opener/DocumentOpener.h"
 #include "support/DocumentFixtures.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ private Q_SLOTS:
     {
         m_memo->setPlainText(QStringLiteral("old text"));
         const QString file = path(QStringLiteral("new.txt"));
-        QVERIFY(writeFile(file, "new line 1\r\nnew line 2"));
+        QVERIFY(writeBytes(file, "new line 1\r\nnew line 2"));
         QVERIFY(m_opener->DosyaAc(file, m_memo));
         QCOMPARE(m_memo->toPlainText(), QStringLiteral("new line 1\nnew line 2"));
         m_memo->undo();
@@ -80,7 +81,7 @@ private Q_SLOTS:
         m_memo->setPlainText(QStringLiteral("kept"));
         const QString file = path(name);
         if (!bytes.isEmpty())
-            QVERIFY(writeFile(file, bytes));
+            QVERIFY(writeBytes(file, bytes));
         QVERIFY(!m_opener->DosyaAc(file, m_memo));
         QCOMPARE(m_memo->toPlainText(), QStringLiteral("kept"));
         QVERIFY(!m_memo->document()->isUndoAvailable());

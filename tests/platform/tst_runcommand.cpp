@@ -2,6 +2,7 @@
 // for, arguments passed untouched, and at once back when nothing can start.
 #include "platform/RunCommand.h"
 #include "support/DocumentFixtures.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,12 +13,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -37,7 +32,7 @@ private Q_SLOTS:
             dir.path());
         QVERIFY(out.started);
         QCOMPARE(out.exitCode, 0);
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("marker"))), QByteArray("done\n"));
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("marker")), "<missing>"), QByteArray("done\n"));
     }
 
     // A child left running in the background inherits the output: the call returns only
@@ -50,7 +45,7 @@ private Q_SLOTS:
                        {QStringLiteral("-c"), QStringLiteral("(sleep 1; echo late > marker) & echo started")},
                        dir.path());
         QVERIFY(out.started);
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("marker"))), QByteArray("late\n"));
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("marker")), "<missing>"), QByteArray("late\n"));
     }
 
     void nothingStarts_data()
@@ -98,8 +93,8 @@ private Q_SLOTS:
                        folder);
         QVERIFY(out.started);
         QCOMPARE(out.exitCode, 3);
-        QCOMPARE(QString::fromUtf8(readAll(folder + QStringLiteral("/arg"))), argument);
-        QCOMPARE(QString::fromUtf8(readAll(folder + QStringLiteral("/where"))).trimmed(),
+        QCOMPARE(QString::fromUtf8(readBytes(folder + QStringLiteral("/arg"), "<missing>")), argument);
+        QCOMPARE(QString::fromUtf8(readBytes(folder + QStringLiteral("/where"), "<missing>")).trimmed(),
                  QDir(folder).canonicalPath());
         QVERIFY(!QFile::exists(folder + QStringLiteral("/PWNED")));
         QVERIFY(!QFile::exists(QStringLiteral("PWNED")));
@@ -113,7 +108,7 @@ private Q_SLOTS:
             RunCommand(QStringLiteral("/bin/sh"),
                        {QStringLiteral("-c"), QStringLiteral("cat > got; echo end >> got")}, dir.path());
         QVERIFY(out.started);
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("got"))), QByteArray("end\n"));
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("got")), "<missing>"), QByteArray("end\n"));
     }
 
     // A cancel ends the program and the helpers it started, and returns.

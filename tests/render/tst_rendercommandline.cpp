@@ -1,6 +1,7 @@
 // The command-line renderer, run as people run it: the real program in a process of its own.
 #include "support/AudioInfo.h"
 #include "support/FileBytes.h"
+#include "support/Prose.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,14 +46,6 @@ QStringList processesMarked(const QByteArray &mark)
             found += pid;
     }
     return found;
-}
-
-QString prose(int size)
-{
-    QString text;
-    for (int i = 0; text.size() < size; ++i)
-        text += QStringLiteral("Sentence number %1 walks along the road to town.\n").arg(i);
-    return text;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "render/SpeechMarkup.h"
 #include "render/UniqueFileName.h"
 #include "support/FileBytes.h"
+#include "support/Prose.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,20 +25,6 @@ const QString kProgram = QStringLiteral(TALVARO_BINARY_DIR "/bin/talvaro");
 QString markupOf(const QString &text)
 {
     return SpeechMarkup::speakXml(text, SpeechSettings{}).markup;
-}
-
-// Sentences of plain prose, about `size` characters: several engine pieces when long.
-QString prose(int size)
-{
-    static const QStringList sentences = {
-        QStringLiteral("The river rose in the night and the bridge was closed by morning. "),
-        QStringLiteral("People walked through the fields, carrying bread and letters to the town. "),
-        QStringLiteral("Nobody could remember when the water had last come so high, or why. "),
-        QStringLiteral("By evening the children were playing on the hill above the houses. ")};
-    QString text;
-    for (int i = 0; text.size() < size; ++i)
-        text += QStringLiteral("%1 %2").arg(i * 7919 % 1000).arg(sentences[i % sentences.size()]);
-    return text;
 }
 
 struct Audio

@@ -8,6 +8,8 @@
 #include "speech/ClassicSpeech.h"
 #include "speech/RenderProgressDialog.h"
 #include "support/AudioInfo.h"
+#include "support/FileBytes.h"
+#include "support/Prose.h"
 #include "support/SharedEngine.h"
 #include "support/speech/ClassicHost.h"
 
@@ -29,22 +31,6 @@ double seconds(const QString &path)
 {
     const SF_INFO info = audioInfo(path);
     return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0.0;
-}
-
-QString prose(int size)
-{
-    QString text;
-    for (int i = 0; text.size() < size; ++i)
-        text += QStringLiteral("Line %1 of the story goes on a little longer than "
-                               "the last one did.\n")
-                    .arg(i);
-    return text;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -137,7 +123,7 @@ private Q_SLOTS:
     // the same.
     void wordWrapSpeaksTheSame()
     {
-        m_frame->memo()->setPlainText(prose(800).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        m_frame->memo()->setPlainText(numberedLines(800).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         QVERIFY(m_rendering->SaveAs(QStringLiteral("WAV"), path("flat.wav")));
         m_host->setWordWrap(true);
         QVERIFY(m_rendering->SaveAs(QStringLiteral("WAV"), path("wrapped.wav")));
@@ -176,7 +162,7 @@ private Q_SLOTS:
     void cancelWhileLiveSpeechPlays()
     {
         ClassicFrame *other = m_frame;
-        other->memo()->setPlainText(prose(3000));
+        other->memo()->setPlainText(numberedLines(3000));
         int words = 0;
         connect(&m_host->sharedVoice(), &SpVoice::Word, this, [&] { ++words; });
         m_host->speech().speakAll();
@@ -185,7 +171,7 @@ private Q_SLOTS:
         m_rendering->attach(m_frame);
         QVERIFY(QTest::qWaitFor([this] { return m_frame->voiceList()->count() > 0; }, 10000));
         // Long enough that the rendering, on every core, outlasts a few spoken words.
-        m_frame->memo()->setPlainText(prose(400000));
+        m_frame->memo()->setPlainText(numberedLines(400000));
         QFile old(path("book.wav"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
@@ -213,7 +199,7 @@ private Q_SLOTS:
         QVERIFY2(!poll.isActive(), "cancelled from the dialog while the voice kept speaking");
         QCOMPARE(m_rendering->lastOutcome().status, RenderOutcome::Status::Cancelled);
         QCOMPARE(m_host->scriptedDialogs.messages.size(), 0);
-        QCOMPARE(contents(path("book.wav")), QByteArray("old"));
+        QCOMPARE(readBytes(path("book.wav")), QByteArray("old"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.wav"});
     }
 
@@ -221,7 +207,7 @@ private Q_SLOTS:
     {
         // The program is told to quit while a rendering's progress is up: the rendering
         // stops as if cancelled, and the file it was to replace is untouched.
-        m_frame->memo()->setPlainText(prose(60000));
+        m_frame->memo()->setPlainText(numberedLines(60000));
         QFile old(path("quit.wav"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
@@ -239,7 +225,7 @@ private Q_SLOTS:
         m_rendering->saveAsWav();
         QVERIFY(!quit.isActive());
         QCOMPARE(m_rendering->lastOutcome().status, RenderOutcome::Status::Cancelled);
-        QCOMPARE(contents(path("quit.wav")), QByteArray("old"));
+        QCOMPARE(readBytes(path("quit.wav")), QByteArray("old"));
         QTRY_COMPARE_WITH_TIMEOUT(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
                                   QStringList{"quit.wav"}, 20000);
     }

@@ -1,4 +1,5 @@
 #include "support/DocumentFixtures.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 #include <QPainter>
@@ -47,15 +48,9 @@ bool writePdf(const QString &path, const QStringList &pageTexts)
     return painter.end();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 bool writeScript(const QString &path, const QByteArray &script)
 {
-    if (!writeFile(path, script))
+    if (!writeBytes(path, script))
         return false;
     return QFile::setPermissions(path,
                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

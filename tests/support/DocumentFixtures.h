@@ -13,7 +13,6 @@ namespace DocumentFixtures {
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries);
 // A PDF with one page per entry; an empty entry is a page without text.
 bool writePdf(const QString &path, const QStringList &pageTexts);
-bool writeFile(const QString &path, const QByteArray &bytes);
 // An executable shell script.
 bool writeScript(const QString &path, const QByteArray &script);
 

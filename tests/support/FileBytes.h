@@ -6,11 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-// A file's bytes, empty when it cannot be read.
-inline QByteArray readBytes(const QString &path)
+// A file's bytes; `unreadable` (empty unless given) when it cannot be read.
+inline QByteArray readBytes(const QString &path, const QByteArray &unreadable = {})
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : unreadable;
 }
 
 // Replaces a file's bytes; false when it cannot be written.

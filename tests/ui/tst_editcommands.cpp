@@ -3,6 +3,7 @@
 #include "shell/FrameBase.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/MemoEditor.h"
+#include "support/FileBytes.h"
 #include "support/ui/WindowFixture.h"
 #include "ui/TTranslateForm.h"
 #include "ui/Workspace.h"
@@ -21,12 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -209,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(fx.dialogs.fileRequests.size(), 1);
         QCOMPARE(fx.dialogs.fileRequests[0].defaultSuffix, QStringLiteral("txt"));
         QCOMPARE(fx.dialogs.fileRequests[0].filters, QStringList{"Text File (*.txt)"});
-        QCOMPARE(fileBytes(path), bytes);
+        QCOMPARE(readBytes(path, "<missing>"), bytes);
     }
 
     void saveAsTxtCancelledWritesNothing()

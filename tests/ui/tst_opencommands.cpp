@@ -3,6 +3,7 @@
 #include "opener/DocumentOpener.h"
 #include "shell/MemoEditor.h"
 #include "support/DocumentFixtures.h"
+#include "support/FileBytes.h"
 #include "support/ui/WindowFixture.h"
 #include "ui/Workspace.h"
 
@@ -52,7 +53,7 @@ private Q_SLOTS:
         WindowFixture fx;
         TAppForm &w = fx.start();
         const QString file = path(QStringLiteral("chosen.md"));
-        QVERIFY(writeFile(file, "# Chosen"));
+        QVERIFY(writeBytes(file, "# Chosen"));
         fx.dialogs.openAnswers.enqueue({file});
         QVERIFY(w.menu().open->isEnabled());
         w.menu().open->trigger();
@@ -74,7 +75,7 @@ private Q_SLOTS:
         const QStringList files{path(QStringLiteral("one.txt")), path(QStringLiteral("two.txt")),
                                 path(QStringLiteral("three\nlines $(x).txt"))};
         for (qsizetype i = 0; i < files.size(); ++i)
-            QVERIFY(writeFile(files[i], "text " + QByteArray::number(i + 1)));
+            QVERIFY(writeBytes(files[i], "text " + QByteArray::number(i + 1)));
         const int tabs = w.workspace().tabCount();
         dropFiles(w.workspace().currentFrame()->memo()->viewport(), files);
         QTRY_COMPARE(editorText(w), QStringLiteral("text 3"));
@@ -94,8 +95,8 @@ private Q_SLOTS:
         WindowFixture fx;
         const QStringList files{path(QStringLiteral("first.txt")), path(QStringLiteral("missing.txt")),
                                 path(QStringLiteral("THIRD.TXT"))};
-        QVERIFY(writeFile(files[0], "first"));
-        QVERIFY(writeFile(files[2], "third"));
+        QVERIFY(writeBytes(files[0], "first"));
+        QVERIFY(writeBytes(files[2], "third"));
         TAppForm &w = fx.start(files);
         QTRY_COMPARE(w.workspace().tabCount(), 3);
         const QList<FrameBase *> frames = w.workspace().frames();

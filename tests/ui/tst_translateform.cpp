@@ -1,5 +1,6 @@
 // The language chooser: its list, flags and credits, and OK, which stores the choice
 // and restarts the program through "start.sh".
+#include "support/FileBytes.h"
 #include "support/ui/WindowFixture.h"
 #include "ui/LanguageFlags.h"
 #include "ui/TTranslateForm.h"
@@ -17,12 +18,11 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+// Writes a file, making its folder first.
+void writeInFolder(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
+    writeBytes(path, bytes);
 }
 
 QStringList entries(const QComboBox *list)
@@ -39,7 +39,7 @@ struct Chooser
     explicit Chooser(const QMap<QString, QByteArray> &files, const QString &setting = {})
     {
         for (auto it = files.cbegin(); it != files.cend(); ++it)
-            writeFile(fx.folder() + QStringLiteral("Languages/") + it.key(), it.value());
+            writeInFolder(fx.folder() + QStringLiteral("Languages/") + it.key(), it.value());
         fx.loadLanguage(setting);
         fx.start();
         form = std::make_unique<TTranslateForm>(fx.window().appContext(), &fx.window());

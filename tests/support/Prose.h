@@ -3,7 +3,9 @@
 #include <QString>
 #include <random>
 
-// Deterministic prose: sentences of common words with commas, about `size` characters.
+// Texts for tests and benchmarks, the same on every run.
+
+// Prose: sentences of common words with commas, `size` characters.
 inline QString prose(int size)
 {
     static const char *const words[] = {
@@ -29,5 +31,15 @@ inline QString prose(int size)
         }
     }
     text.truncate(size);
+    return text;
+}
+
+// Numbered lines of one sentence each ("Line 0 of the story ..."), at least `size` characters.
+inline QString numberedLines(int size)
+{
+    QString text;
+    for (int i = 0; text.size() < size; ++i)
+        text +=
+            QStringLiteral("Line %1 of the story goes on a little longer than the last one did.\n").arg(i);
     return text;
 }
