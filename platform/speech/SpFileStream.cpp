@@ -5,22 +5,12 @@
 
 namespace {
 
-constexpr int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
-
 [[noreturn]] void fail(const QString &message)
 {
     throw SpeechError(message.toStdString());
 }
 
 } // namespace
-
-PcmFormat pcmFormatOfType(int type)
-{
-    if (type < 4 || type > 39)
-        fail(QStringLiteral("Audio format %1 is not a PCM format from 4 to 39.").arg(type));
-    const int variant = (type - 4) % 4;
-    return PcmFormat{kRates[(type - 4) / 4], variant < 2 ? 8 : 16, variant % 2 ? 2 : 1};
-}
 
 SpFileStream::SpFileStream() = default;
 

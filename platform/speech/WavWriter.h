@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/speech/SpFileStream.h"
+#include "platform/speech/PcmFormat.h"
 
 #include <QString>
 #include <condition_variable>
