@@ -1,40 +1,71 @@
 #!/usr/bin/env bash
-# Builds Talvaro and runs every test headless: formatting, the normal build with
-# warnings as errors, the desktop install and the Debian package (scripts/check-package.sh),
+# Builds Talvaro and runs every test headless: formatting, the normal build with warnings as
+# errors and its tests, the desktop install and the Debian package (scripts/check-package.sh),
 # the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing
-# run of every reader of outside input (scripts/fuzz.sh).
+# run of every reader of outside input (scripts/fuzz.sh; longer runs on demand there). Each
+# stage's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-echo "== clang-format"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+stages=()
+stage_start=$SECONDS
+stage() { # stage NAME: closes the stage before, opens NAME
+  if [ -n "${current_stage:-}" ]; then stages+=("$current_stage: $((SECONDS - stage_start)) s"); fi
+  current_stage=$1
+  stage_start=$SECONDS
+  if [ -n "$1" ]; then echo "== $1"; fi
+}
+report() {
+  stage ""
+  printf 'stage times:\n'
+  printf '  %s\n' "${stages[@]}"
+}
+trap report EXIT
+
+# A compiler cache, when one is installed, makes a second run of this script quick.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
+
+stage "clang-format"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
-export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
-
-run_suite() {
+configure() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
-  scripts/with-audio.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+}
+run_tests() {
+  scripts/with-audio.sh ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
 }
 
-echo "== build and test"
-run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The normal build without debug information: the tests need none, and it halves the time
+# the compiler and the linker spend.
+stage "build"
+configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+cmake --build build-test
+stage "test"
+run_tests build-test
 
-echo "== desktop install and Debian package"
+stage "desktop install and Debian package"
 scripts/check-package.sh build-test
 
 if [ "${TALVARO_SKIP_SANITIZERS:-0}" != 1 ]; then
-  echo "== build and test with sanitizers"
+  stage "sanitizer build"
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVARO_SANITIZE=ON -DTALVARO_BENCH=OFF
+  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVARO_SANITIZE=ON -DTALVARO_BENCH=OFF
+  cmake --build build-asan
+  stage "test with sanitizers"
+  run_tests build-asan
 fi
 
 if [ "${TALVARO_SKIP_FUZZ:-0}" != 1 ]; then
-  echo "== fuzz every reader for ${TALVARO_FUZZ_SECONDS:-60} s"
-  TALVARO_FUZZ_REPORT_ONLY=1 scripts/fuzz.sh --all "${TALVARO_FUZZ_SECONDS:-60}"
+  stage "fuzz every reader for ${TALVARO_FUZZ_SECONDS:-20} s"
+  TALVARO_FUZZ_REPORT_ONLY=1 scripts/fuzz.sh --all "${TALVARO_FUZZ_SECONDS:-20}"
 fi
