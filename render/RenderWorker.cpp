@@ -2,6 +2,7 @@
 
 #include "platform/WriteFully.h"
 #include "platform/speech/EspeakSynthesizer.h"
+#include "platform/speech/EspeakVoiceList.h"
 #include "platform/speech/PieceSynthesis.h"
 #include "platform/speech/SapiMarkup.h"
 #include "platform/speech/SpeechError.h"
@@ -99,7 +100,7 @@ void renderParts(Channel &channel, EspeakSynthesizer &synth)
     setup.voiceId = channel.readString();
     setup.markup = channel.readString();
     const UtteranceText text{setup.markup, true, setup.voiceId};
-    SapiMarkupReader reader(text.text, true);
+    SapiMarkupReader reader(text.text, true, MarkupVoices{text.voiceId, listEspeakVoices()});
     PieceSynthesis synthesis(text);
     const std::atomic<bool> never{false};
     int piece = 0;

@@ -153,7 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const QString text = utf16 ? QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2)
                                : QString::fromUtf8(bytes);
 
-    SapiMarkupReader reader(text, isXml);
+    // A few real voice descriptions, so VOICE and LANG have something to choose from.
+    static const std::vector<EspeakVoiceInfo> voices{
+        {u"gmw/en"_qs, u"en-gb"_qs, u"English (Great Britain)"_qs, {u"en-gb"_qs, u"en"_qs}, 1, 0},
+        {u"gmw/en-US"_qs, u"en-us"_qs, u"English (America)"_qs, {u"en-us"_qs}, 1, 0},
+        {u"gmw/de"_qs, u"de"_qs, u"German"_qs, {u"de"_qs}, 1, 0},
+        {u"!v/f1"_qs, u"en"_qs, u"female1"_qs, {u"en"_qs}, 2, 70}};
+    SapiMarkupReader reader(text, isXml, MarkupVoices{u"gmw/en"_qs, voices});
     int covered = 0;
     long long silence = 0;
     while (!reader.atEnd()) {
@@ -165,6 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
                        .arg(piece.sourceEnd)
                        .arg(covered));
         checkPiece(text, piece);
+        FUZZ_CHECK(piece.voiceId.isEmpty() ||
+                       std::any_of(voices.begin(), voices.end(),
+                                   [&](const EspeakVoiceInfo &v) { return v.identifier == piece.voiceId; }),
+                   piece.voiceId);
+        // Every mark names one of the piece's bookmarks, each written once.
+        FUZZ_CHECK(piece.ssml.count("<mark name=") == qsizetype(piece.bookmarks.size()),
+                   QString::fromUtf8(piece.ssml));
         covered = piece.sourceEnd;
         const long long pieceSilence = silenceIn(piece.ssml);
         FUZZ_CHECK(pieceSilence <= maxSilencePerPieceMs,

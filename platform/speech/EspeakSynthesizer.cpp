@@ -51,7 +51,7 @@ bool EspeakSynthesizer::selectVoice(const QString &voiceId)
 }
 
 bool EspeakSynthesizer::synthesize(const QByteArray &ssml, const QString &voiceId,
-                                   const ChunkHandler &handler)
+                                   const ChunkHandler &handler, bool phonemeInput)
 {
     if (!isReady() || !selectVoice(voiceId))
         return false;
@@ -60,7 +60,8 @@ bool EspeakSynthesizer::synthesize(const QByteArray &ssml, const QString &voiceI
     t_failure = nullptr;
     const espeak_ERROR result =
         espeak_Synth(ssml.constData(), std::size_t(ssml.size()) + 1, 0, POS_CHARACTER, 0,
-                     espeakCHARS_UTF8 | espeakSSML | espeakENDPAUSE, nullptr, nullptr);
+                     espeakCHARS_UTF8 | espeakSSML | espeakENDPAUSE | (phonemeInput ? espeakPHONEMES : 0),
+                     nullptr, nullptr);
     t_handler = nullptr;
     if (t_failure)
         std::rethrow_exception(std::exchange(t_failure, nullptr));

@@ -30,7 +30,9 @@ public:
     // Speaks UTF-8 SSML with the voice (an EspeakVoiceInfo identifier). Returns true when
     // the text was synthesized to its end, false when the handler aborted or espeak failed.
     // Throws what the handler threw.
-    bool synthesize(const QByteArray &ssml, const QString &voiceId, const ChunkHandler &handler);
+    // phonemeInput: "[[...]]" in the text is espeak-ng phoneme input.
+    bool synthesize(const QByteArray &ssml, const QString &voiceId, const ChunkHandler &handler,
+                    bool phonemeInput = false);
 
 private:
     bool selectVoice(const QString &voiceId);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
 #include <espeak-ng/speak_lib.h>
 #include <functional>
 
@@ -47,7 +48,11 @@ std::vector<EspeakVoiceInfo> listEspeakVoices()
         EspeakVoiceInfo info;
         info.identifier = QString::fromUtf8(v->identifier ? v->identifier : "");
         // languages: a priority byte, then a NUL-terminated name, repeated.
-        info.language = v->languages ? QString::fromUtf8(v->languages + 1) : QString();
+        for (const char *p = v->languages; p && *p; p += std::strlen(p + 1) + 2)
+            info.languages.append(QString::fromUtf8(p + 1));
+        info.language = info.languages.value(0);
+        info.gender = v->gender;
+        info.age = v->age;
         info.description = readableVoiceName(QString::fromUtf8(v->name ? v->name : ""), info.identifier);
         if (!info.identifier.isEmpty())
             voices.push_back(std::move(info));

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // One espeak-ng voice as the engine offers it.
 struct EspeakVoiceInfo
 {
-    QString identifier;  // the voice file, e.g. "gmw/en-US": selects the voice
-    QString language;    // its first language, e.g. "en-us"
-    QString description; // what the user sees, e.g. "English (America)"
+    QString identifier;    // the voice file, e.g. "gmw/en-US": selects the voice
+    QString language;      // its first language, e.g. "en-us"
+    QString description;   // what the user sees, e.g. "English (America)"
+    QStringList languages; // all it speaks, best first, e.g. "yue", "zh-yue", "zh"
+    int gender = 0;        // espeak-ng's: 0 not said, 1 male, 2 female
+    int age = 0;           // in years, 0 when not said
 };
 
 // The installed voices in espeak_ListVoices order, with readable, unique descriptions,

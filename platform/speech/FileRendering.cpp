@@ -79,7 +79,9 @@ void FileRendering::step(const std::shared_ptr<Shared> &shared, EspeakSynthesize
     std::vector<SpeechEvent> events;
     try {
         if (!shared->reader)
-            shared->reader = std::make_unique<SapiMarkupReader>(shared->text.text, shared->text.isXml);
+            shared->reader = std::make_unique<SapiMarkupReader>(
+                shared->text.text, shared->text.isXml,
+                MarkupVoices{shared->text.voiceId, shared->engine.voices()});
         if (!shared->reader->atEnd()) {
             const auto write = [&](const int16_t *samples, std::size_t count) {
                 if (shared->output)

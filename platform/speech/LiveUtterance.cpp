@@ -19,12 +19,13 @@ constexpr int kStuckAtStartMs = 4000;
 
 struct LiveUtterance::Shared
 {
-    Shared(UtteranceText t, std::shared_ptr<AudioBuffer> b)
-        : text(std::move(t)), buffer(std::move(b)), synthesis(text)
+    Shared(UtteranceText t, std::shared_ptr<AudioBuffer> b, const std::vector<EspeakVoiceInfo> &installed)
+        : text(std::move(t)), buffer(std::move(b)), voices{text.voiceId, installed}, synthesis(text)
     {
     }
     const UtteranceText text;
     const std::shared_ptr<AudioBuffer> buffer;
+    MarkupVoices voices;                      // for the reader
     std::unique_ptr<SapiMarkupReader> reader; // made and used on the worker only
     PieceSynthesis synthesis;
     std::atomic<bool> cancelled{false};
@@ -32,7 +33,7 @@ struct LiveUtterance::Shared
 
 LiveUtterance::LiveUtterance(EspeakEngine &engine, UtteranceText text, QObject *parent)
     : SpeechStream(parent), m_engine(engine), m_feeder(engine.sampleRate()),
-      m_shared(std::make_shared<Shared>(std::move(text), m_feeder.buffer()))
+      m_shared(std::make_shared<Shared>(std::move(text), m_feeder.buffer(), engine.voices()))
 {
     connect(&m_feeder, &AudioFeeder::ticked, this, &LiveUtterance::onTick);
 }
@@ -80,7 +81,8 @@ void LiveUtterance::requestPiece()
         if (shared->cancelled)
             return;
         if (!shared->reader)
-            shared->reader = std::make_unique<SapiMarkupReader>(shared->text.text, shared->text.isXml);
+            shared->reader = std::make_unique<SapiMarkupReader>(shared->text.text, shared->text.isXml,
+                                                                std::move(shared->voices));
         auto piece = std::make_shared<SynthesizedPiece>();
         if (!shared->reader->atEnd())
             *piece = shared->synthesis.synthesize(synth, shared->reader->next(chars), shared->cancelled);
@@ -111,7 +113,8 @@ void LiveUtterance::onPiece(const SynthesizedPiece &piece, std::int64_t first, b
             m_lastViseme = e.viseme;
     }
     if (last && m_lastViseme != 0) // the mouth closes when the voice falls silent
-        m_events.add(first + std::int64_t(piece.samples.size()), {{SpeechEvent::Kind::Viseme, 0, 0, 0, 0}});
+        m_events.add(first + std::int64_t(piece.samples.size()),
+                     {{SpeechEvent::Kind::Viseme, 0, 0, 0, 0, {}}});
     onTick();
 }
 

@@ -46,6 +46,8 @@ SynthesizedPiece PieceSynthesis::synthesize(EspeakSynthesizer &synth, const Espe
                 addSentence(out, piece, e->sample, e->text_position);
             else if (e->type == espeakEVENT_PHONEME)
                 addViseme(out, e->sample, e->id.string);
+            else if (e->type == espeakEVENT_MARK)
+                addBookmark(out, piece, e->sample, e->id.name);
         }
         out.samples.insert(out.samples.end(), samples, samples + count);
         if (cut && handedOver + out.samples.size() >= *cut)
@@ -58,7 +60,8 @@ SynthesizedPiece PieceSynthesis::synthesize(EspeakSynthesizer &synth, const Espe
         }
         return !cancelled.load(std::memory_order_relaxed);
     };
-    const bool complete = synth.synthesize(piece.ssml, m_text.voiceId, handler);
+    const QString &voice = piece.voiceId.isEmpty() ? m_text.voiceId : piece.voiceId;
+    const bool complete = synth.synthesize(piece.ssml, voice, handler, piece.phonemeInput);
     if (cut) {
         // The cut lies in what was held back.
         out.samples.resize(std::min(out.samples.size(), *cut - std::min(*cut, handedOver)));
@@ -78,7 +81,7 @@ void PieceSynthesis::addWord(SynthesizedPiece &out, const EspeakPiece &piece, in
     const int sourceLength = piece.sourceLength(position, length);
     if (source < 0 || sourceLength <= 0 || isBlank(m_text.text, source, sourceLength))
         return;
-    out.events.push_back({SpeechEvent::Kind::Word, sample, source, sourceLength, 0});
+    out.events.push_back({SpeechEvent::Kind::Word, sample, source, sourceLength, 0, {}});
 }
 
 void PieceSynthesis::addSentence(SynthesizedPiece &out, const EspeakPiece &piece, int sample, int position)
@@ -90,7 +93,7 @@ void PieceSynthesis::addSentence(SynthesizedPiece &out, const EspeakPiece &piece
     if (length <= 0)
         return;
     m_sentenceEnd = source + length;
-    out.events.push_back({SpeechEvent::Kind::Sentence, sample, source, length, 0});
+    out.events.push_back({SpeechEvent::Kind::Sentence, sample, source, length, 0, {}});
 }
 
 void PieceSynthesis::addViseme(SynthesizedPiece &out, int sample, const char *mnemonic)
@@ -101,5 +104,19 @@ void PieceSynthesis::addViseme(SynthesizedPiece &out, int sample, const char *mn
     if (viseme == m_lastViseme)
         return; // the mouth keeps its shape
     m_lastViseme = viseme;
-    out.events.push_back({SpeechEvent::Kind::Viseme, sample, 0, 0, viseme});
+    out.events.push_back({SpeechEvent::Kind::Viseme, sample, 0, 0, viseme, {}});
+}
+
+void PieceSynthesis::addBookmark(SynthesizedPiece &out, const EspeakPiece &piece, int sample,
+                                 const char *mark)
+{
+    // The reader names its marks by their index in the piece.
+    bool ok = false;
+    const std::size_t index = mark ? QByteArray(mark).toULongLong(&ok) : 0;
+    if (!ok || index >= piece.bookmarks.size())
+        return;
+    const EspeakPiece::Bookmark &b = piece.bookmarks[index];
+    SpeechEvent e{SpeechEvent::Kind::Bookmark, sample, b.sourceIndex, 0, 0, {}};
+    e.bookmark = b.name;
+    out.events.push_back(std::move(e));
 }

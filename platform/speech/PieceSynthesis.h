@@ -47,6 +47,7 @@ private:
     void addWord(SynthesizedPiece &out, const EspeakPiece &piece, int sample, int position, int length);
     void addSentence(SynthesizedPiece &out, const EspeakPiece &piece, int sample, int position);
     void addViseme(SynthesizedPiece &out, int sample, const char *mnemonic);
+    static void addBookmark(SynthesizedPiece &out, const EspeakPiece &piece, int sample, const char *mark);
 
     const UtteranceText &m_text;
     // End of the last reported sentence: espeak starts a "sentence" at every piece,

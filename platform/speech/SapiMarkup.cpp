@@ -1,5 +1,9 @@
 #include "platform/speech/SapiMarkup.h"
 
+#include "platform/speech/SapiPhonemes.h"
+#include "platform/speech/SapiTags.h"
+#include "platform/speech/SapiVoiceChoice.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,32 +31,28 @@
 //   fast prosody espeak-ng shortens the break along with the speech. It gives n ms
 //   plus about 20 ms between the words. A silence counts towards a piece's size as the
 //   text that lasts as long; a long one is spread over as many pieces as it fills.
+// - PRON SYM is espeak-ng phoneme input ("[[h@l'oU]]", see SapiPhonemes), outside any say-as;
+//   with content, the content is not spoken. Text "[[" gets a space between its brackets, so
+//   only the markup's phonemes are read as phonemes.
+// - BOOKMARK MARK is <mark name="N"/>: espeak-ng reports it where its audio is reached.
+// - CONTEXT ID "number_digit" is <say-as interpret-as="tts:digits"> (digit by digit) and
+//   "phone_number" <say-as interpret-as="telephone">. espeak-ng has no say-as for dates, times,
+//   currency, addresses, web or mail addresses, and nothing for PARTOFSP: those speak as text.
+// - VOICE and LANG choose an installed voice (SapiVoiceChoice) for their content; no match keeps
+//   the voice. A piece ends before every such tag, so each piece has one voice.
 //
 // Cuts: a piece ends at a sentence or clause end where it can. espeak-ng speaks the
 // end of every piece as the end of a clause (a pause and a falling tone), so a piece
 // cut inside a clause carries a few words of what follows: they give the cut word its
 // running intonation, and their audio is dropped (see EspeakPiece::lookaheadFrom).
 //
-// A tag is markup only when it is one of these elements, well formed, with known
-// attributes and integer values; anything else (a lone "<", "<3", "<b>", a tag cut
-// off) is text, escaped into the SSML and spoken. A closing tag ends the innermost
-// open element of its name and every element opened inside it; a closing tag with
-// nothing to close does nothing. An empty VOLUME, RATE or PITCH tag (ending in "/>")
-// changes the rest of the enclosing element, as in SAPI.
+// A closing tag ends the innermost open element of its name and every element opened inside
+// it; a closing tag with nothing to close does nothing. An element whose attributes are missing
+// or not valid changes nothing (its content is spoken as it would be without it).
 
 namespace {
 
-enum class TagKind { Volume, Rate, Pitch, Spell, Emph, Silence };
-
-struct Tag
-{
-    TagKind kind = TagKind::Spell;
-    bool closing = false;
-    bool selfClosing = false;
-    bool absolute = false; // ABSSPEED / ABSMIDDLE
-    long long value = 0;
-    int end = 0; // index just past '>'
-};
+enum class SayAs { None, Characters, Digits, Telephone };
 
 struct Voice
 {
@@ -61,6 +61,9 @@ struct Voice
     double volume = 1.0;
     bool spell = false;
     bool emph = false;
+    SayAs context = SayAs::None;
+    bool skipText = false; // inside a PRON with phonemes
+    QString voiceId;       // empty: the utterance's own
 };
 
 struct Scope
@@ -69,17 +72,11 @@ struct Scope
     Voice voice;
 };
 
-constexpr int kMaxTagLength = 256;          // longer runs after '<' are text, which keeps parsing linear
 constexpr long long kMaxBreakMs = 600000;   // espeak-ng caps one break near 1300 s
 constexpr long long kMsPerChar = 60;        // about how long one character of text is spoken
 constexpr long long kMinSilenceChars = 200; // a silence is cut into parts no shorter than 12 s
 constexpr int kLookaheadChars = 40;         // words carried past a cut inside a clause
 constexpr int kMarkupPerChar = 16;          // a piece reads at most this much markup per wanted character
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
 
 bool isSpace(QChar c)
 {
@@ -88,9 +85,11 @@ bool isSpace(QChar c)
 
 // Parses "+5", "-3", " 10 ": an optional sign and decimal digits, clamped far outside
 // every range used so that no value overflows.
-std::optional<long long> parseInteger(QStringView v)
+std::optional<long long> parseInteger(const QString *text)
 {
-    v = v.trimmed();
+    if (!text)
+        return std::nullopt;
+    QStringView v = QStringView(*text).trimmed();
     bool negative = false;
     if (!v.isEmpty() && (v.front() == u'+' || v.front() == u'-')) {
         negative = v.front() == u'-';
@@ -105,152 +104,6 @@ std::optional<long long> parseInteger(QStringView v)
         n = std::min(n * 10 + (c.unicode() - u'0'), 1000000000000LL);
     }
     return negative ? -n : n;
-}
-
-std::optional<TagKind> kindOfName(QStringView name)
-{
-    static const struct
-    {
-        const char16_t *name;
-        TagKind kind;
-    } names[] = {{u"VOLUME", TagKind::Volume}, {u"RATE", TagKind::Rate}, {u"PITCH", TagKind::Pitch},
-                 {u"SPELL", TagKind::Spell},   {u"EMPH", TagKind::Emph}, {u"SILENCE", TagKind::Silence}};
-    for (const auto &n : names) {
-        if (name.compare(QStringView(n.name), Qt::CaseInsensitive) == 0)
-            return n.kind;
-    }
-    return std::nullopt;
-}
-
-// The one attribute an element takes (SPELL and EMPH take none); absolute is set for
-// the ABS forms.
-bool attributeFits(TagKind kind, QStringView attr, bool &absolute)
-{
-    auto is = [&](const char16_t *name) { return attr.compare(QStringView(name), Qt::CaseInsensitive) == 0; };
-    absolute = false;
-    switch (kind) {
-    case TagKind::Volume:
-        return is(u"LEVEL");
-    case TagKind::Rate:
-        absolute = is(u"ABSSPEED");
-        return absolute || is(u"SPEED");
-    case TagKind::Pitch:
-        absolute = is(u"ABSMIDDLE");
-        return absolute || is(u"MIDDLE");
-    case TagKind::Silence:
-        return is(u"MSEC");
-    case TagKind::Spell:
-    case TagKind::Emph:
-        return false;
-    }
-    return false;
-}
-
-// s[pos] is '<'. A known, well-formed tag, or nothing (then the '<' is text).
-std::optional<Tag> parseTag(const QString &s, int pos)
-{
-    const int n = std::min<qsizetype>(s.size(), qsizetype(pos) + kMaxTagLength);
-    int i = pos + 1;
-    Tag tag;
-    if (i < n && s[i] == u'/') {
-        tag.closing = true;
-        ++i;
-    }
-    const int nameStart = i;
-    while (i < n && isAsciiLetter(s[i]))
-        ++i;
-    const auto kind = kindOfName(QStringView(s).mid(nameStart, i - nameStart));
-    if (!kind)
-        return std::nullopt;
-    tag.kind = *kind;
-    bool hasValue = false;
-    while (i < n) {
-        const int beforeSpace = i;
-        while (i < n && isSpace(s[i]))
-            ++i;
-        if (i >= n)
-            return std::nullopt;
-        if (s[i] == u'>' || (s[i] == u'/' && i + 1 < n && s[i + 1] == u'>')) {
-            tag.selfClosing = s[i] == u'/';
-            tag.end = i + (tag.selfClosing ? 2 : 1);
-            break;
-        }
-        if (i == beforeSpace || tag.closing || hasValue)
-            return std::nullopt; // attributes need a space before them; one per tag
-        const int attrStart = i;
-        while (i < n && isAsciiLetter(s[i]))
-            ++i;
-        if (!attributeFits(tag.kind, QStringView(s).mid(attrStart, i - attrStart), tag.absolute))
-            return std::nullopt;
-        while (i < n && isSpace(s[i]))
-            ++i;
-        if (i >= n || s[i] != u'=')
-            return std::nullopt;
-        ++i;
-        while (i < n && isSpace(s[i]))
-            ++i;
-        if (i >= n || (s[i] != u'"' && s[i] != u'\''))
-            return std::nullopt;
-        const QChar quote = s[i];
-        const int valueStart = ++i;
-        while (i < n && s[i] != quote)
-            ++i;
-        if (i >= n)
-            return std::nullopt;
-        const auto value = parseInteger(QStringView(s).mid(valueStart, i - valueStart));
-        if (!value)
-            return std::nullopt;
-        tag.value = *value;
-        hasValue = true;
-        ++i;
-    }
-    if (tag.end == 0)
-        return std::nullopt;
-    const bool needsValue = !tag.closing && tag.kind != TagKind::Spell && tag.kind != TagKind::Emph;
-    if (needsValue != hasValue || (tag.closing && tag.selfClosing))
-        return std::nullopt;
-    return tag;
-}
-
-int digitValue(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    return -1;
-}
-
-// The length of an XML reference at s[pos] ('&') that espeak-ng decodes, or 0.
-int referenceLength(const QString &s, int pos)
-{
-    const QStringView rest = QStringView(s).mid(pos, 12);
-    for (const char16_t *name : {u"&lt;", u"&gt;", u"&amp;", u"&quot;", u"&apos;", u"&nbsp;"}) {
-        if (rest.startsWith(QStringView(name)))
-            return int(QStringView(name).size());
-    }
-    if (!rest.startsWith(u"&#"))
-        return 0;
-    const bool hex = rest.size() > 2 && (rest[2] == u'x' || rest[2] == u'X');
-    const int base = hex ? 16 : 10;
-    int i = hex ? 3 : 2;
-    char32_t cp = 0;
-    for (; i < rest.size() && rest[i] != u';'; ++i) {
-        const int digit = digitValue(rest[i]);
-        if (digit < 0 || digit >= base)
-            return 0;
-        cp = cp * char32_t(base) + char32_t(digit);
-        if (cp > 0x10FFFF)
-            return 0;
-    }
-    const int digits = i - (hex ? 3 : 2);
-    const bool xmlChar = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-                         (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
-    if (i >= rest.size() || digits == 0 || !xmlChar)
-        return 0;
-    return i + 1;
 }
 
 bool isSentenceEnd(char32_t c)
@@ -285,6 +138,22 @@ bool isCloser(QChar c)
            u == 0x00BB;
 }
 
+// Tags that may stand after a cut without starting anything the next piece must begin with.
+bool onlyChangesState(const MarkupTag &tag)
+{
+    switch (tag.kind) {
+    case TagKind::Silence:
+    case TagKind::Bookmark:
+    case TagKind::Voice:
+    case TagKind::Lang:
+        return false;
+    case TagKind::Pron:
+        return tag.closing;
+    default:
+        return true;
+    }
+}
+
 void appendUtf8(QByteArray &out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -302,6 +171,37 @@ void appendUtf8(QByteArray &out, char32_t cp)
         out += char(0x80 | ((cp >> 6) & 0x3F));
         out += char(0x80 | (cp & 0x3F));
     }
+}
+
+SayAs sayAsOf(const Voice &v)
+{
+    return v.spell ? SayAs::Characters : v.context;
+}
+
+const char *sayAsOpening(SayAs s)
+{
+    switch (s) {
+    case SayAs::Characters:
+        return "<say-as interpret-as=\"characters\">";
+    case SayAs::Digits:
+        return "<say-as interpret-as=\"tts:digits\">";
+    case SayAs::Telephone:
+        return "<say-as interpret-as=\"telephone\">";
+    case SayAs::None:
+        break;
+    }
+    return "";
+}
+
+SayAs contextOf(const QString *id)
+{
+    if (!id)
+        return SayAs::None;
+    if (id->compare(QLatin1String("number_digit"), Qt::CaseInsensitive) == 0)
+        return SayAs::Digits;
+    if (id->compare(QLatin1String("phone_number"), Qt::CaseInsensitive) == 0)
+        return SayAs::Telephone;
+    return SayAs::None;
 }
 
 // The prosody attributes for a voice, empty when it is the voice's own.
@@ -338,19 +238,27 @@ public:
     }
 
     // Opens and closes elements so that text written next is spoken with voice v.
-    void sync(const Voice &v) { syncTo(v.emph, v.spell, prosodyAttributes(v)); }
+    void sync(const Voice &v)
+    {
+        noteVoice(v);
+        syncTo(v.emph, sayAsOf(v), prosodyAttributes(v));
+    }
+
+    // Whether anything to be spoken, or heard as silence or a bookmark, has been written.
+    bool hasContent() const { return m_hasContent; }
 
     // espeak-ng drops a break that opens a clause (at the start of a piece, or right
     // after another break); a no-break space in front keeps it. That space must not
     // be spelled, so it stands outside <say-as>.
     void silence(const Voice &v, long long ms)
     {
+        noteVoice(v);
         char buf[48];
         for (; ms > 0; ms -= kMaxBreakMs) {
             if (m_clauseHasText) {
-                syncTo(v.emph, v.spell, {});
+                syncTo(v.emph, sayAsOf(v), {});
             } else {
-                syncTo(v.emph, false, {});
+                syncTo(v.emph, SayAs::None, {});
                 generated("&#160;");
             }
             std::snprintf(buf, sizeof buf, "<break time=\"%lldms\"/>", std::min(ms, kMaxBreakMs));
@@ -359,8 +267,33 @@ public:
         }
     }
 
+    // Phonemes are read as written, never spelled.
+    void phonemes(const Voice &v, const QByteArray &phonemes)
+    {
+        noteVoice(v);
+        syncTo(v.emph, SayAs::None, prosodyAttributes(v));
+        generated(" ");
+        generated(phonemes.constData());
+        generated(" ");
+        m_lastText = u' ';
+        m_clauseHasText = true;
+        m_piece.phonemeInput = true;
+    }
+
+    void bookmark(const Voice &v, const QString &name, int sourceIndex)
+    {
+        noteVoice(v);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "<mark name=\"%zu\"/>", m_piece.bookmarks.size());
+        generated(buf);
+        m_piece.bookmarks.push_back({name, sourceIndex});
+    }
+
     void sourceChar(char32_t cp, int index, int end)
     {
+        if (cp == u'[' && m_lastText == u'[')
+            generated(" "); // "[[" would start phonemes
+        m_lastText = cp;
         m_clauseHasText = m_clauseHasText || !QChar::isSpace(cp);
         appendUtf8(m_piece.ssml, cp);
         mapped(index, end);
@@ -369,6 +302,7 @@ public:
     // Several SSML characters (an entity) standing for the source range [index, end).
     void sourceEntity(QStringView ascii, int index, int end)
     {
+        m_lastText = u'&';
         m_clauseHasText = true;
         for (QChar c : ascii) {
             m_piece.ssml += char(c.unicode());
@@ -392,13 +326,20 @@ public:
 
     EspeakPiece finish(int sourceEnd)
     {
-        syncTo(false, false, {});
+        syncTo(false, SayAs::None, {});
         generated("</speak>");
         m_piece.sourceEnd = sourceEnd;
         return std::move(m_piece);
     }
 
 private:
+    void noteVoice(const Voice &v)
+    {
+        if (!m_hasContent)
+            m_piece.voiceId = v.voiceId;
+        m_hasContent = true;
+    }
+
     void generated(const char *ascii)
     {
         for (; *ascii; ++ascii) {
@@ -413,33 +354,35 @@ private:
         m_piece.sourceEndOfCodePoint.push_back(end);
     }
 
-    void syncTo(bool emph, bool spell, const QByteArray &prosody)
+    void syncTo(bool emph, SayAs sayAs, const QByteArray &prosody)
     {
         const bool reopenEmph = emph != m_emph;
-        const bool reopenSpell = reopenEmph || spell != m_spell;
-        const bool reopenProsody = reopenSpell || prosody != m_prosody;
+        const bool reopenSayAs = reopenEmph || sayAs != m_sayAs;
+        const bool reopenProsody = reopenSayAs || prosody != m_prosody;
         if (reopenProsody && !m_prosody.isEmpty())
             generated("</prosody>");
-        if (reopenSpell && m_spell)
+        if (reopenSayAs && m_sayAs != SayAs::None)
             generated("</say-as>");
         if (reopenEmph && m_emph)
             generated("</emphasis>");
         if (reopenEmph && emph)
             generated("<emphasis>");
-        if (reopenSpell && spell)
-            generated("<say-as interpret-as=\"characters\">");
+        if (reopenSayAs && sayAs != SayAs::None)
+            generated(sayAsOpening(sayAs));
         if (reopenProsody && !prosody.isEmpty())
             generated(QByteArray("<prosody" + prosody + ">").constData());
         m_emph = emph;
-        m_spell = spell;
+        m_sayAs = sayAs;
         m_prosody = prosody;
     }
 
     EspeakPiece m_piece;
     bool m_emph = false;
-    bool m_spell = false;
+    SayAs m_sayAs = SayAs::None;
     QByteArray m_prosody;
     bool m_clauseHasText = false; // since the piece began or the last break
+    bool m_hasContent = false;
+    char32_t m_lastText = 0;
 };
 
 } // namespace
@@ -471,34 +414,84 @@ int EspeakPiece::sourceLength(int espeakTextPosition, int espeakLength) const
 
 struct SapiMarkupReader::State
 {
-    State(QString markup, bool xml) : text(std::move(markup)), isXml(xml) {}
+    State(QString markup, bool xml, MarkupVoices v)
+        : text(std::move(markup)), isXml(xml), tags(text), voices(std::move(v))
+    {
+    }
 
     // Const, so reading a character never detaches (copies) the caller's shared text.
     const QString text;
     const bool isXml;
+    const MarkupTagScanner tags;
+    const MarkupVoices voices;
+    std::optional<SapiVoiceChoice> choice; // made at the first VOICE or LANG
     int pos = 0;
-    std::vector<Scope> scopes{Scope{TagKind::Spell, Voice{}}}; // [0]: the voice's own settings
+    std::vector<Scope> scopes{Scope{TagKind::Ignored, Voice{}}}; // [0]: the voice's own settings
     // For each kind, where its open elements stand in scopes (innermost last): a closing
     // tag finds its element at once, however many others are open.
-    std::array<std::vector<std::size_t>, 6> openOfKind;
+    std::array<std::vector<std::size_t>, kTagKinds> openOfKind;
     long long silenceLeftMs = 0; // of a silence that did not fit into the last piece
 
     const Voice &voice() const { return scopes.back().voice; }
 
-    static Voice changed(Voice v, const Tag &tag)
+    std::optional<MarkupTag> tagAt(int i) const
     {
-        const auto step = [&](int current) {
-            return int(std::clamp<long long>(tag.absolute ? tag.value : current + tag.value, -10, 10));
+        if (!isXml || i >= text.size() || text[i] != u'<')
+            return std::nullopt;
+        return tags.at(i);
+    }
+
+    // The voice a VOICE or LANG tag asks for, or nothing when none fits.
+    std::optional<QString> chosenVoice(const MarkupTag &tag)
+    {
+        QString required;
+        QString optional;
+        if (tag.kind == TagKind::Lang) {
+            const QString *id = tag.attribute(u"langid");
+            required = id ? SapiVoiceChoice::languageQuery(*id) : QString();
+            if (required.isEmpty())
+                return std::nullopt;
+        } else {
+            const QString *r = tag.attribute(u"required");
+            const QString *o = tag.attribute(u"optional");
+            if (!r && !o)
+                return std::nullopt;
+            required = r ? *r : QString();
+            optional = o ? *o : QString();
+        }
+        if (!choice)
+            choice.emplace(voices.installed);
+        const QString current = voice().voiceId.isEmpty() ? voices.current : voice().voiceId;
+        const QString chosen = choice->choose(current, required, optional);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen == voices.current ? QString() : chosen;
+    }
+
+    // The voice inside an element that opens with this tag (or the rest of the enclosing
+    // element, for an empty tag).
+    Voice changed(Voice v, const MarkupTag &tag)
+    {
+        const auto step = [&](int current, std::optional<long long> relative,
+                              std::optional<long long> absolute) {
+            if (absolute)
+                return int(std::clamp<long long>(*absolute, -10, 10));
+            if (relative)
+                return int(std::clamp<long long>(current + *relative, -10, 10));
+            return current;
         };
         switch (tag.kind) {
         case TagKind::Rate:
-            v.rate = step(v.rate);
+            v.rate =
+                step(v.rate, parseInteger(tag.attribute(u"speed")), parseInteger(tag.attribute(u"absspeed")));
             break;
         case TagKind::Pitch:
-            v.pitch = step(v.pitch);
+            v.pitch = step(v.pitch, parseInteger(tag.attribute(u"middle")),
+                           parseInteger(tag.attribute(u"absmiddle")));
             break;
         case TagKind::Volume:
-            v.volume = double(std::clamp<long long>(tag.value, 0, 100)) / 100.0;
+            if (const auto level = parseInteger(tag.attribute(u"level")))
+                v.volume = double(std::clamp<long long>(*level, 0, 100)) / 100.0;
             break;
         case TagKind::Spell:
             v.spell = true;
@@ -506,39 +499,69 @@ struct SapiMarkupReader::State
         case TagKind::Emph:
             v.emph = true;
             break;
-        case TagKind::Silence:
+        case TagKind::Context:
+            v.context = contextOf(tag.attribute(u"id"));
+            break;
+        case TagKind::Voice:
+        case TagKind::Lang:
+            if (const auto chosen = chosenVoice(tag))
+                v.voiceId = *chosen;
+            break;
+        default:
             break;
         }
         return v;
     }
 
-    void apply(const Tag &tag)
+    // Obeys a tag: voice state, silence, bookmarks, phonemes. Returns the characters of text
+    // it stands for (phonemes), which count towards the piece's size.
+    int apply(const MarkupTag &tag, int start, PieceWriter &w)
     {
-        if (tag.kind == TagKind::Silence)
-            return;
+        switch (tag.kind) {
+        case TagKind::Ignored:
+        case TagKind::Broken:
+            return 0;
+        case TagKind::Silence:
+            if (const auto ms = parseInteger(tag.attribute(u"msec")); ms && !tag.closing)
+                silenceLeftMs = std::min(silenceLeftMs + std::max(*ms, 0LL), 1000000000000LL);
+            return 0;
+        case TagKind::Bookmark:
+            if (const QString *mark = tag.attribute(u"mark"); mark && !tag.closing)
+                w.bookmark(voice(), *mark, start);
+            return 0;
+        default:
+            break;
+        }
         auto &open = openOfKind[std::size_t(tag.kind)];
         if (tag.closing) {
             if (open.empty())
-                return; // nothing of that name is open
+                return 0; // nothing of that name is open
             const std::size_t at = open.back();
             while (scopes.size() > at) {
                 openOfKind[std::size_t(scopes.back().kind)].pop_back();
                 scopes.pop_back();
             }
-        } else if (tag.selfClosing) {
-            if (tag.kind != TagKind::Spell && tag.kind != TagKind::Emph)
-                scopes.back().voice = changed(scopes.back().voice, tag);
+            return 0;
+        }
+        Voice inside = changed(voice(), tag);
+        int spoken = 0;
+        if (tag.kind == TagKind::Pron) {
+            const QString *sym = tag.attribute(u"sym");
+            const auto phonemes = sym ? espeakPhonemesForSapi(*sym) : std::nullopt;
+            if (phonemes && !voice().skipText) {
+                w.phonemes(voice(), *phonemes);
+                spoken = int(phonemes->size());
+            }
+            inside.skipText = inside.skipText || phonemes.has_value();
+        }
+        if (tag.selfClosing) {
+            if (tag.kind != TagKind::Pron)
+                scopes.back().voice = inside;
         } else {
             open.push_back(scopes.size());
-            scopes.push_back(Scope{tag.kind, changed(voice(), tag)});
+            scopes.push_back(Scope{tag.kind, std::move(inside)});
         }
-    }
-
-    std::optional<Tag> tagAt(int i) const
-    {
-        if (!isXml || i >= text.size() || text[i] != u'<')
-            return std::nullopt;
-        return parseTag(text, i);
+        return spoken;
     }
 
     // Whether punctuation ending just before i closes a clause: closing quotes and
@@ -552,23 +575,28 @@ struct SapiMarkupReader::State
         return -1;
     }
 
-    // Writes the text character at pos (a surrogate pair, an entity, an escape).
-    // Returns its code point for the boundary checks.
+    // Writes the text character at pos (a surrogate pair, an entity, an escape), or passes
+    // over it inside a PRON that has phonemes. Returns its code point for the boundary
+    // checks, 0 when it was passed over.
     char32_t writeText(PieceWriter &w)
     {
         const int i = pos;
         const QChar c = text[i];
-        w.sync(voice());
+        const bool skip = voice().skipText;
+        if (!skip)
+            w.sync(voice());
         if (c == u'&') {
-            const int len = isXml ? referenceLength(text, i) : 0;
+            const int len = isXml ? xmlReferenceLength(text, i) : 0;
             pos += std::max(len, 1);
-            w.sourceEntity(len ? QStringView(text).mid(i, len) : QStringView(u"&amp;"), i, pos);
-            return u'&';
+            if (!skip)
+                w.sourceEntity(len ? QStringView(text).mid(i, len) : QStringView(u"&amp;"), i, pos);
+            return skip ? 0 : u'&';
         }
         if (c == u'<' || c == u'>') {
             ++pos;
-            w.sourceEntity(c == u'<' ? QStringView(u"&lt;") : QStringView(u"&gt;"), i, pos);
-            return c.unicode();
+            if (!skip)
+                w.sourceEntity(c == u'<' ? QStringView(u"&lt;") : QStringView(u"&gt;"), i, pos);
+            return skip ? 0 : c.unicode();
         }
         char32_t cp = c.unicode();
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -581,6 +609,8 @@ struct SapiMarkupReader::State
             else if (cp < 0x20 && cp != u'\t' && cp != u'\n' && cp != u'\r')
                 cp = u' '; // NUL would end the engine's text; other controls are not XML
         }
+        if (skip)
+            return 0;
         w.sourceChar(cp, i, pos);
         return cp;
     }
@@ -591,7 +621,7 @@ struct SapiMarkupReader::State
 // Writes the next few words of the clause after a cut (up to a tag) as lookahead; moves pos.
 void SapiMarkupReader::State::writeLookahead(PieceWriter &w)
 {
-    if (pos >= text.size() || isSpace(text[pos]) || tagAt(pos))
+    if (pos >= text.size() || isSpace(text[pos]) || tagAt(pos) || voice().skipText)
         return;
     const std::size_t from = w.codePoints();
     w.beginLookahead();
@@ -600,8 +630,8 @@ void SapiMarkupReader::State::writeLookahead(PieceWriter &w)
     w.unmapFrom(from);
 }
 
-SapiMarkupReader::SapiMarkupReader(QString markup, bool isXml)
-    : d(std::make_unique<State>(std::move(markup), isXml))
+SapiMarkupReader::SapiMarkupReader(QString markup, bool isXml, MarkupVoices voices)
+    : d(std::make_unique<State>(std::move(markup), isXml, std::move(voices)))
 {
 }
 
@@ -639,16 +669,23 @@ EspeakPiece SapiMarkupReader::next(int approxChars)
         if (s.pos >= s.text.size())
             break;
         if (const auto tag = s.tagAt(s.pos)) {
+            if (cutAt < 0 && w.hasContent() && (tag->kind == TagKind::Voice || tag->kind == TagKind::Lang)) {
+                cutAt = s.pos; // a piece speaks with one voice
+                continue;
+            }
+            const int start = s.pos;
             s.pos = tag->end;
-            if (tag->kind == TagKind::Silence && !tag->closing)
-                s.silenceLeftMs = std::min(s.silenceLeftMs + std::max(tag->value, 0LL), 1000000000000LL);
-            else
-                s.apply(*tag);
+            count += s.apply(*tag, start, w);
             if (cutAt < 0 && s.pos - begin >= maxMarkup)
                 cutAt = s.pos; // markup without text: the engine's turns stay short
             continue;
         }
         const char32_t c = s.writeText(w);
+        if (c == 0) {
+            if (cutAt < 0 && s.pos - begin >= maxMarkup)
+                cutAt = s.pos; // a long text that phonemes stand for
+            continue;
+        }
         ++count;
         if (cutAt >= 0)
             continue; // closing quotes after the punctuation
@@ -667,9 +704,10 @@ EspeakPiece SapiMarkupReader::next(int approxChars)
     while (cutAt >= 0 && s.pos < s.text.size() && s.silenceLeftMs == 0 && s.pos - begin < 2 * maxMarkup) {
         if (isSpace(s.text[s.pos])) {
             s.writeText(w);
-        } else if (const auto tag = s.tagAt(s.pos); tag && tag->kind != TagKind::Silence) {
-            s.apply(*tag);
+        } else if (const auto tag = s.tagAt(s.pos); tag && onlyChangesState(*tag)) {
+            const int start = s.pos;
             s.pos = tag->end;
+            s.apply(*tag, start, w);
         } else {
             break;
         }

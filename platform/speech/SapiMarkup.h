@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/speech/EspeakVoiceList.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <vector>
 
 // One self-contained piece of speech for espeak-ng: an SSML document that reopens
-// every element in force at its start (volume, rate, pitch, spelling, emphasis), so
+// every element in force at its start (volume, rate, pitch, spelling, emphasis, say-as), so
 // pieces can be synthesized one after another, or with other work between them.
 struct EspeakPiece
 {
@@ -28,6 +30,19 @@ struct EspeakPiece
     int sourceBegin = 0;
     int sourceEnd = 0;
 
+    // The voice (an EspeakVoiceInfo identifier) that speaks the piece; empty: the utterance's own.
+    QString voiceId;
+    // The piece holds phonemes ("[[...]]"): synthesize with espeakPHONEMES as well.
+    bool phonemeInput = false;
+
+    // The bookmarks of the markup: <mark name="N"/> in ssml stands for bookmarks[N].
+    struct Bookmark
+    {
+        QString name;
+        int sourceIndex = 0; // of its tag in the original markup
+    };
+    std::vector<Bookmark> bookmarks;
+
     // espeak-ng reports text_position as a 1-based code point index into ssml: the
     // matching UTF-16 index in the original markup (-1 when it points at generated text).
     int sourceIndex(int espeakTextPosition) const;
@@ -35,22 +50,34 @@ struct EspeakPiece
     int sourceLength(int espeakTextPosition, int espeakLength) const;
 };
 
-// Reads SAPI-style markup (VOLUME LEVEL, RATE SPEED, PITCH MIDDLE, SPELL, EMPH,
-// SILENCE MSEC; tag names in any letter case; anything else is text) and hands it
-// out in clause-sized pieces, lazily, so the first piece of a long text is ready at once.
+// The voices a markup's VOICE and LANG elements choose from, and the one it starts with.
+struct MarkupVoices
+{
+    QString current; // an EspeakVoiceInfo identifier
+    std::vector<EspeakVoiceInfo> installed;
+};
+
+// Reads SAPI's text-to-speech markup and hands it out in clause-sized pieces, lazily, so the
+// first piece of a long text is ready at once. Voice state: VOLUME LEVEL, RATE SPEED/ABSSPEED,
+// PITCH MIDDLE/ABSMIDDLE, EMPH, SPELL (empty tags change the rest of the enclosing element).
+// Items: SILENCE MSEC, PRON SYM, BOOKMARK MARK. Context: PARTOFSP PART, CONTEXT ID. Voice
+// selection: VOICE REQUIRED/OPTIONAL, LANG LANGID. Tags are never spoken: unknown elements are
+// skipped with their content spoken, comments and declarations skipped, a broken SAPI tag
+// dropped; a '<' that starts no tag is text.
 class SapiMarkupReader
 {
 public:
     // isXml false: every character is text (SAPI's plain speaking).
-    SapiMarkupReader(QString markup, bool isXml);
+    SapiMarkupReader(QString markup, bool isXml, MarkupVoices voices = {});
     ~SapiMarkupReader();
     SapiMarkupReader(const SapiMarkupReader &) = delete;
     SapiMarkupReader &operator=(const SapiMarkupReader &) = delete;
 
     bool atEnd() const;
     // The next piece, ending at a clause boundary near approxChars characters of text
-    // (a silence counts as the text that lasts as long). A piece holds a bounded amount
-    // of markup and of silence, whatever the markup asks for.
+    // (a silence counts as the text that lasts as long), or where the voice changes. A piece
+    // holds a bounded amount of markup and of silence, whatever the markup asks for. Where pieces
+    // end depends on the markup alone, not on the voices.
     EspeakPiece next(int approxChars = 400);
 
 private:

@@ -33,6 +33,18 @@ SpObjectToken defaultVoice(const EspeakEngine &engine)
     return SpObjectToken(v.identifier, v.description);
 }
 
+// SAPI's BookmarkId: the number a bookmark starts with ("12", "12 apples"), else 0.
+int bookmarkNumber(const QString &bookmark)
+{
+    const QStringView s = QStringView(bookmark).trimmed();
+    qsizetype digits = (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) ? 1 : 0;
+    while (digits < s.size() && s[digits] >= u'0' && s[digits] <= u'9')
+        ++digits;
+    bool ok = false;
+    const int value = s.left(digits).toInt(&ok);
+    return ok ? value : 0;
+}
+
 } // namespace
 
 SpVoice::SpVoice(EspeakEngine &engine, QObject *parent)
@@ -160,6 +172,10 @@ void SpVoice::onProgress(const SpeechStream *stream, const SpeechEvent &event)
     case SpeechEvent::Kind::Viseme:
         if (m_interests & SVEViseme)
             Q_EMIT Viseme(event.viseme);
+        break;
+    case SpeechEvent::Kind::Bookmark:
+        if (m_interests & SVEBookmark)
+            Q_EMIT Bookmark(event.bookmark, bookmarkNumber(event.bookmark));
         break;
     }
 }

@@ -39,8 +39,9 @@ public:
     void setVoice(const SpObjectToken &token);
     SpObjectToken voice() const { return m_voice; }
 
-    // Which of Word (SVEWordBoundary), Sentence (SVESentenceBoundary), Viseme (SVEViseme)
-    // and EndStream (SVEEndInputStream) are sent; SVEAllEvents sends all. None by default.
+    // Which of Word (SVEWordBoundary), Sentence (SVESentenceBoundary), Viseme (SVEViseme),
+    // Bookmark (SVEBookmark) and EndStream (SVEEndInputStream) are sent; SVEAllEvents sends all.
+    // None by default.
     void setEventInterests(int interests) { m_interests = interests; }
     int eventInterests() const { return m_interests; }
 
@@ -72,6 +73,9 @@ Q_SIGNALS:
     void Word(int characterPosition, int length);
     void Sentence(int characterPosition, int length);
     void Viseme(int currentVisemeId);
+    // The audio has reached a BOOKMARK of the markup. bookmarkId is the mark's number when it
+    // starts with one (as SAPI reads it), else 0.
+    void Bookmark(const QString &bookmark, int bookmarkId);
     void EndStream();
     // Speech could not reach the sound card (e.g. no audio device); the message is for
     // the user. The program goes on working: rendering to files is unaffected.

@@ -194,12 +194,23 @@ class TestSapiMarkup : public QObject
 
 private:
     std::unique_ptr<EspeakSession> m_espeak;
+    std::vector<EspeakVoiceInfo> m_voices;
+    QStringList voicesUsed; // by the last render(), piece by piece
 
     EspeakSession::Run render(const QString &markup, int approxChars = 400)
     {
         EspeakSession::Run run;
-        for (const EspeakPiece &piece : readAll(markup, true, approxChars)) {
-            const EspeakSession::Run part = spokenPart(m_espeak->synth(piece.ssml, true), piece);
+        voicesUsed.clear();
+        SapiMarkupReader reader(markup, true, MarkupVoices{u"gmw/en"_qs, m_voices});
+        while (!reader.atEnd()) {
+            const EspeakPiece piece = reader.next(approxChars);
+            voicesUsed << (piece.voiceId.isEmpty() ? u"gmw/en"_qs : piece.voiceId);
+            if (!piece.voiceId.isEmpty())
+                m_espeak->setVoice(piece.voiceId.toUtf8().constData());
+            const EspeakSession::Run part =
+                spokenPart(m_espeak->synth(piece.ssml, true, piece.phonemeInput), piece);
+            if (!piece.voiceId.isEmpty())
+                m_espeak->setVoice("gmw/en");
             run.samples.insert(run.samples.end(), part.samples.begin(), part.samples.end());
             run.words.insert(run.words.end(), part.words.begin(), part.words.end());
         }
@@ -211,6 +222,8 @@ private Q_SLOTS:
     {
         m_espeak = std::make_unique<EspeakSession>();
         QVERIFY(m_espeak->isReady());
+        QVERIFY(m_espeak->setVoice("gmw/en"));
+        m_voices = listEspeakVoices();
     }
 
     void translation_data()
@@ -288,19 +301,48 @@ private Q_SLOTS:
             << "&amp; &lt; &#65; &#x1F600; &nbsp;" << true << "&amp; &lt; &#65; &#x1F600; &nbsp;";
         QTest::newRow("bad references are text") << "&#0; &#xD800; &bogus; &#; &#12a;" << true
                                                  << "&amp;#0; &amp;#xD800; &amp;bogus; &amp;#; &amp;#12a;";
-        QTest::newRow("html tag") << "<b>x</b>" << true << "&lt;b&gt;x&lt;/b&gt;";
-        QTest::newRow("unknown tag") << R"(<BOOKMARK MARK="a"/>x)" << true
-                                     << R"(&lt;BOOKMARK MARK="a"/&gt;x)";
-        QTest::newRow("unclosed tag") << R"(a <RATE SPEED="5" b)" << true << R"(a &lt;RATE SPEED="5" b)";
-        QTest::newRow("unclosed at the end") << "a <SPELL" << true << "a &lt;SPELL";
-        QTest::newRow("value not a number")
-            << R"(<RATE SPEED="fast">x</RATE>)" << true << R"(&lt;RATE SPEED="fast"&gt;x)";
-        QTest::newRow("unknown attribute") << R"(<RATE LEVEL="5">x)" << true << R"(&lt;RATE LEVEL="5"&gt;x)";
-        QTest::newRow("missing value") << R"(<SILENCE/>x)" << true << R"(&lt;SILENCE/&gt;x)";
-        QTest::newRow("attribute on a closing tag")
-            << R"(x</RATE SPEED="1">)" << true << R"(x&lt;/RATE SPEED="1"&gt;)";
-        QTest::newRow("two attributes")
-            << R"(<RATE SPEED="1" SPEED="2">x)" << true << R"(&lt;RATE SPEED="1" SPEED="2"&gt;x)";
+        // Tags are never spoken: unknown elements go with their content spoken, broken SAPI tags
+        // go, values that are not valid leave the element without effect.
+        QTest::newRow("html tag") << "<b>x</b>" << true << "x";
+        QTest::newRow("unknown elements nest") << R"(<foo bar='1'>x<baz/>y</foo><RATE SPEED="5">z</RATE>)"
+                                               << true << R"(xy<prosody rate="173%">z</prosody>)";
+        QTest::newRow("unclosed tag") << R"(a <RATE SPEED="5" b)" << true << "a ";
+        QTest::newRow("unclosed at the end") << "a <SPELL" << true << "a ";
+        QTest::newRow("broken tag up to its end") << "a <RATE SPEED=\"5>b" << true << "a b";
+        QTest::newRow("value not a number") << R"(<RATE SPEED="fast">x</RATE>)" << true << "x";
+        QTest::newRow("unknown attribute") << R"(<RATE LEVEL="5">x)" << true << "x";
+        QTest::newRow("missing value") << R"(<SILENCE/>x)" << true << "x";
+        QTest::newRow("attribute on a closing tag") << R"(x</RATE SPEED="1">)" << true << "x";
+        QTest::newRow("two attributes: the first counts")
+            << R"(<RATE SPEED="1" SPEED="2">x)" << true << R"(<prosody rate="112%">x</prosody>)";
+        QTest::newRow("comment") << R"(a<!-- <RATE SPEED="5"> -->b)" << true << "ab";
+        QTest::newRow("unclosed comment") << "a<!-- b" << true << "a b";
+        QTest::newRow("declaration and sapi root")
+            << R"(<?xml version="1.0"?><sapi><Rate AbsSpeed='5'>x</Rate></SAPI>)" << true
+            << R"(<prosody rate="173%">x</prosody>)";
+        QTest::newRow("empty spell tag")
+            << "a<SPELL/>bc" << true << R"(a<say-as interpret-as="characters">bc</say-as>)";
+        QTest::newRow("empty emph tag")
+            << R"(<RATE SPEED="5">a<EMPH/>b</RATE>c)" << true
+            << R"(<prosody rate="173%">a</prosody><emphasis><prosody rate="173%">b</prosody></emphasis>c)";
+        QTest::newRow("bookmark") << R"(<BOOKMARK MARK="a"/>x<bookmark mark='b'/>)" << true
+                                  << R"(<mark name="0"/>x<mark name="1"/>)";
+        QTest::newRow("pron empty") << R"(say <PRON SYM="h eh 1 l ow"/> now)" << true
+                                    << "say  [[h\'EloU]]  now";
+        QTest::newRow("pron around words")
+            << R"(<pron sym="h eh - l ow 1 &amp; w er 2 l d , _ ax">hello world</pron>!)" << true
+            << " [[hEl\'oU w,3:ld]], [[_@]] !";
+        QTest::newRow("pron symbol not in the set") << R"(<PRON SYM="h xx">word</PRON>)" << true << "word";
+        QTest::newRow("pron never spelled")
+            << R"(<SPELL>a<PRON SYM="b iy"/>c</SPELL>)" << true
+            << R"(<say-as interpret-as="characters">a</say-as> [[bi:]] <say-as interpret-as="characters">c</say-as>)";
+        QTest::newRow("brackets in text") << "[[x]] [y]" << true << "[ [x]] [y]";
+        QTest::newRow("part of speech") << R"(<partofsp part="noun">A</partofsp>)" << true << "A";
+        QTest::newRow("context digits") << R"(<context id="number_digit">123</context>)" << true
+                                        << R"(<say-as interpret-as="tts:digits">123</say-as>)";
+        QTest::newRow("context telephone") << R"(<CONTEXT ID="Phone_Number">5551234</CONTEXT>)" << true
+                                           << R"(<say-as interpret-as="telephone">5551234</say-as>)";
+        QTest::newRow("context date") << R"(<context id="date_mdy">03/04/01</context>)" << true << "03/04/01";
         QTest::newRow("plain text mode") << R"(<RATE SPEED="5">x & y</RATE>)" << false
                                          << R"(&lt;RATE SPEED="5"&gt;x &amp; y&lt;/RATE&gt;)";
         QTest::newRow("plain text mode escapes references") << "&amp;" << false << "&amp;amp;";
@@ -362,6 +404,10 @@ private Q_SLOTS:
             << QStringList{R"(<VOLUME LEVEL="+100"><RATE SPEED="0"><PITCH MIDDLE="0">Hi. )",
                            "Ho. </PITCH></RATE></VOLUME>"};
         QTest::newRow("only tags") << "<SPELL></SPELL>" << 5 << QStringList{"<SPELL></SPELL>"};
+        QTest::newRow("a piece has one voice")
+            << R"(Hi <voice required="Gender=Female">Ho</voice> <lang langid="407"/>Ha)" << 100
+            << QStringList{"Hi ", R"(<voice required="Gender=Female">Ho)", "</voice> ",
+                           R"(<lang langid="407"/>Ha)"};
     }
 
     void pieces()
@@ -680,6 +726,69 @@ private Q_SLOTS:
         QVERIFY2(stressed > 1.1 * normal, qPrintable(QString::number(stressed / normal)));
     }
 
+    // Markup against the same words without it, as the engine speaks them: elements that are
+    // hints or choose no other voice change nothing (spoken as tags they took two to four times
+    // as long); those espeak-ng can follow change what they should.
+    void engineMarkupAgainstWords_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<double>("minRatio"); // of the lengths, markup / words
+        QTest::addColumn<double>("maxRatio");
+        QTest::addColumn<QString>("voice"); // that speaks the markup's words
+
+        const QString en = u"gmw/en"_qs;
+        const QString fox = u"The quick brown fox jumps."_qs;
+        QTest::newRow("bookmark") << R"(<bookmark mark="one"/>The quick <BOOKMARK MARK='2'/>brown fox jumps.)"
+                                  << fox << 0.97 << 1.03 << en;
+        QTest::newRow("part of speech") << R"(<partofsp part="noun">A</partofsp> quick brown fox jumps.)"
+                                        << "A quick brown fox jumps." << 0.97 << 1.03 << en;
+        QTest::newRow("context without say-as") << R"(On <context id="date_mdy">03/04/01</context> we met.)"
+                                                << "On 03/04/01 we met." << 0.97 << 1.03 << en;
+        QTest::newRow("no female voice installed")
+            << R"(<voice required="Gender=Female">The quick brown fox jumps.</voice>)" << fox << 0.97 << 1.03
+            << en;
+        QTest::newRow("language of the voice")
+            << R"(<lang langid="809">The quick brown fox jumps.</lang>)" << fox << 0.97 << 1.03 << en;
+        QTest::newRow("sapi root, comment, unknown element")
+            << R"(<?xml version="1.0"?><SAPI>The <!-- a comment --><b>quick</b> brown fox jumps.</SAPI>)"
+            << fox << 0.97 << 1.03 << en;
+        QTest::newRow("broken tag") << R"(The quick <RATE SPEED="5" brown fox jumps.)"
+                                    << "The quick fox jumps." << 0.97 << 1.03 << en;
+        QTest::newRow("pron around words") << R"(<pron sym="h eh - l ow 1 & w er 1 l d">hello world</pron>)"
+                                           << "hello world" << 0.7 << 1.4 << en;
+        QTest::newRow("pron alone") << R"(<pron sym="h eh - l ow 1"/>)"
+                                    << "hello" << 0.7 << 1.4 << en;
+        QTest::newRow("digits") << R"(<context id="number_digit">1234</context>)"
+                                << "1 2 3 4" << 0.8 << 1.25 << en;
+        QTest::newRow("telephone") << R"(<context id="phone_number">5551234</context>)"
+                                   << "5 5 5 1 2 3 4" << 0.8 << 1.25 << en;
+        QTest::newRow("german") << R"(<lang langid="407">Guten Tag</lang>)"
+                                << "Guten Tag" << 0.99 << 1.06 << u"gmw/de"_qs;
+        QTest::newRow("required language")
+            << R"(<voice required="Language=40C" optional="Gender=Male">Bonjour</voice>)"
+            << "Bonjour" << 0.99 << 1.06 << u"roa/fr"_qs;
+    }
+
+    void engineMarkupAgainstWords()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, words);
+        QFETCH(double, minRatio);
+        QFETCH(double, maxRatio);
+        QFETCH(QString, voice);
+        const int rate = m_espeak->sampleRate();
+        const auto ours = render(markup);
+        QVERIFY2(voicesUsed.contains(voice), qPrintable(voicesUsed.join(u',')));
+        QVERIFY(m_espeak->setVoice(voice.toUtf8().constData()));
+        const auto plain = m_espeak->synth("<speak>" + words.toHtmlEscaped().toUtf8() + "</speak>", true);
+        QVERIFY(m_espeak->setVoice("gmw/en"));
+        const double ratio = durationMs(ours, rate) / durationMs(plain, rate);
+        QVERIFY2(ratio >= minRatio && ratio <= maxRatio, qPrintable(QString::number(ratio)));
+        const double loudness = rmsOfSpeech(ours.samples) / rmsOfSpeech(plain.samples);
+        QVERIFY2(loudness > 0.8 && loudness < 1.25, qPrintable(QString::number(loudness)));
+    }
+
     // Text that only looks like markup reaches the engine as the same text: it sounds
     // as the engine's own plain-text reading of it.
     void engineOddTextIsText_data()
@@ -688,9 +797,7 @@ private Q_SLOTS:
         QTest::newRow("less than") << "a < b";
         QTest::newRow("heart") << "I <3 you";
         QTest::newRow("ampersand") << "Tom & Jerry";
-        QTest::newRow("html") << "<b>bold</b>";
-        QTest::newRow("unclosed") << "a <RATE SPEED=\"5\" b";
-        QTest::newRow("unknown tag") << "<FOO BAR=\"1\">x";
+        QTest::newRow("not a name after the bracket") << "x <1 y";
     }
 
     void engineOddTextIsText()

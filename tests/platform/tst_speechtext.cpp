@@ -77,11 +77,11 @@ void TestSpeechText::readableVoiceName()
 
 void TestSpeechText::sameNamesAreTellApart()
 {
-    std::vector<EspeakVoiceInfo> voices{{"a/x1", "xx", "Chinese"},
-                                        {"a/x2", "yy", "chinese"},
-                                        {"a/x3", "zz", "Other"},
-                                        {"b/x4", "zz", "Twin"},
-                                        {"c/x4", "zz", "Twin"}};
+    std::vector<EspeakVoiceInfo> voices{{"a/x1", "xx", "Chinese", {}, 0, 0},
+                                        {"a/x2", "yy", "chinese", {}, 0, 0},
+                                        {"a/x3", "zz", "Other", {}, 0, 0},
+                                        {"b/x4", "zz", "Twin", {}, 0, 0},
+                                        {"c/x4", "zz", "Twin", {}, 0, 0}};
     makeDescriptionsUnique(voices);
     QCOMPARE(voices[0].description, QStringLiteral("Chinese [xx]"));
     QCOMPARE(voices[1].description, QStringLiteral("chinese [yy]"));
@@ -115,14 +115,14 @@ void TestSpeechText::userLanguageComesFirst()
     QFETCH(QString, locale);
     QFETCH(QString, first);
     // The order espeak-ng lists them in: alphabetical by language.
-    std::vector<EspeakVoiceInfo> voices{{"gmw/af", "af", "Afrikaans"},
-                                        {"gmw/de", "de", "German"},
-                                        {"gmw/en-029", "en-029", "English (Caribbean)"},
-                                        {"gmw/en", "en-gb", "English (Great Britain)"},
-                                        {"gmw/en-US", "en-us", "English (America)"},
-                                        {"roa/fr-BE", "fr-be", "French (Belgium)"},
-                                        {"roa/pt", "pt", "Portuguese (Portugal)"},
-                                        {"roa/pt-BR", "pt-br", "Portuguese (Brazil)"}};
+    std::vector<EspeakVoiceInfo> voices{{"gmw/af", "af", "Afrikaans", {}, 0, 0},
+                                        {"gmw/de", "de", "German", {}, 0, 0},
+                                        {"gmw/en-029", "en-029", "English (Caribbean)", {}, 0, 0},
+                                        {"gmw/en", "en-gb", "English (Great Britain)", {}, 0, 0},
+                                        {"gmw/en-US", "en-us", "English (America)", {}, 0, 0},
+                                        {"roa/fr-BE", "fr-be", "French (Belgium)", {}, 0, 0},
+                                        {"roa/pt", "pt", "Portuguese (Portugal)", {}, 0, 0},
+                                        {"roa/pt-BR", "pt-br", "Portuguese (Brazil)", {}, 0, 0}};
     const auto before = voices;
     putUserLanguageFirst(voices, locale);
     QCOMPARE(voices.front().identifier, first);

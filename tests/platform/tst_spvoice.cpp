@@ -68,6 +68,7 @@ private Q_SLOTS:
     void synchronousSpeakReturnsWhenHeard();
     void renderingToFileWhileSpeaking();
     void renderingNeedsAnOpenStream();
+    void bookmarksComeBetweenTheirWords();
     void renderingCutOffThenStreamClosed();
     void voiceThenStreamDeletedDuringRendering();
     void renderingWaitsForTheDiskWithoutHoldingTheEngine();
@@ -440,6 +441,38 @@ void TestSpVoice::renderingToFileWhileSpeaking()
     QTRY_VERIFY_WITH_TIMEOUT(liveLog.count(Entry::Word) > wordsBefore + 2, kLong);
     live->Skip(QStringLiteral("Sentence"), 1);
     QTRY_COMPARE_WITH_TIMEOUT(liveLog.count(Entry::End), 1, kLong);
+}
+
+// A BOOKMARK is reported where its audio is reached: after the words before it, before the words
+// after it, and only to a voice that asked for bookmarks.
+void TestSpVoice::bookmarksComeBetweenTheirWords()
+{
+    QTemporaryDir dir;
+    SpFileStream stream;
+    stream.setFormatType(22);
+    stream.open(dir.filePath(QStringLiteral("marks.wav")), SSFMCreateForWrite);
+    auto voice = makeVoice(SVEWordBoundary | SVEBookmark);
+    VoiceEventLog log(*voice);
+    voice->setAudioOutputStream(&stream);
+    const QString text = QStringLiteral(
+        R"(One <BOOKMARK MARK="12 apples"/>two. <silence msec="300"/><bookmark mark='x'/>Three<bookmark mark="-4"/>)");
+    voice->Speak(text, SVSFIsXML);
+    QStringList order;
+    for (const Entry &e : log.entries) {
+        if (e.kind == Entry::Word)
+            order << text.mid(e.a, e.b);
+        else if (e.kind == Entry::Bookmark)
+            order << QStringLiteral("[%1 %2]").arg(e.message).arg(e.a);
+    }
+    QCOMPARE(order, (QStringList{"One", "[12 apples 12]", "two", "[x 0]", "Three", "[-4 -4]"}));
+
+    auto deaf = makeVoice(SVEWordBoundary);
+    VoiceEventLog deafLog(*deaf);
+    deaf->setAudioOutputStream(&stream);
+    deaf->Speak(text, SVSFIsXML);
+    stream.close();
+    QCOMPARE(deafLog.count(Entry::Bookmark), 0);
+    QCOMPARE(deafLog.count(Entry::Word), 3);
 }
 
 void TestSpVoice::renderingNeedsAnOpenStream()

@@ -46,15 +46,15 @@ bool EspeakSession::setVoice(const char *name)
     return espeak_SetVoiceByName(name) == EE_OK;
 }
 
-void EspeakSession::synth(const QByteArray &text, bool ssml, Run &run)
+void EspeakSession::synth(const QByteArray &text, bool ssml, Run &run, bool phonemes)
 {
-    const unsigned flags = espeakCHARS_UTF8 | (ssml ? espeakSSML : 0u);
+    const unsigned flags = espeakCHARS_UTF8 | (ssml ? espeakSSML : 0u) | (phonemes ? espeakPHONEMES : 0u);
     espeak_Synth(text.constData(), std::size_t(text.size()) + 1, 0, POS_CHARACTER, 0, flags, nullptr, &run);
 }
 
-EspeakSession::Run EspeakSession::synth(const QByteArray &text, bool ssml)
+EspeakSession::Run EspeakSession::synth(const QByteArray &text, bool ssml, bool phonemes)
 {
     Run run;
-    synth(text, ssml, run);
+    synth(text, ssml, run, phonemes);
     return run;
 }

@@ -37,9 +37,9 @@ public:
     bool isReady() const { return m_sampleRate > 0; }
     int sampleRate() const { return m_sampleRate; }
     bool setVoice(const char *name);
-    // Appends the audio and events of text (UTF-8) to run.
-    void synth(const QByteArray &text, bool ssml, Run &run);
-    Run synth(const QByteArray &text, bool ssml);
+    // Appends the audio and events of text (UTF-8) to run; phonemes: "[[...]]" is phoneme input.
+    void synth(const QByteArray &text, bool ssml, Run &run, bool phonemes = false);
+    Run synth(const QByteArray &text, bool ssml, bool phonemes = false);
 
 private:
     int m_sampleRate = 0;

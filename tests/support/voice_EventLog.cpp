@@ -9,6 +9,9 @@ VoiceEventLog::VoiceEventLog(SpVoice &voice, QObject *parent) : QObject(parent)
         entries.append({Entry::Sentence, p, n, {}});
     });
     connect(&voice, &SpVoice::Viseme, this, [this](int v) { entries.append({Entry::Viseme, v, 0, {}}); });
+    connect(&voice, &SpVoice::Bookmark, this, [this](const QString &name, int id) {
+        entries.append({Entry::Bookmark, id, 0, name});
+    });
     connect(&voice, &SpVoice::EndStream, this, [this] { entries.append({Entry::End, 0, 0, {}}); });
     connect(&voice, &SpVoice::audioOutputFailed, this, [this](const QString &m) {
         entries.append({Entry::Error, 0, 0, m});

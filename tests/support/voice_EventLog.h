@@ -14,10 +14,10 @@ class VoiceEventLog : public QObject
 public:
     struct Entry
     {
-        enum Kind { Word, Sentence, Viseme, End, Error } kind;
-        int a = 0; // position, viseme number
-        int b = 0; // length
-        QString message;
+        enum Kind { Word, Sentence, Viseme, End, Error, Bookmark } kind;
+        int a = 0;       // position, viseme number, bookmark number
+        int b = 0;       // length
+        QString message; // an error; a bookmark's name
     };
 
     explicit VoiceEventLog(SpVoice &voice, QObject *parent = nullptr);
