@@ -29,6 +29,14 @@ QString BatchRun::wishedOutput(const QString &destination, const QString &docume
     return folder + stem + (format == Format::Mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"));
 }
 
+QString BatchRun::absoluteFolder(const QString &typed)
+{
+    QString folder = QDir::fromNativeSeparators(typed);
+    if (folder == u"~" || folder.startsWith(u"~/"))
+        folder = QDir::homePath() + folder.mid(1);
+    return QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+}
+
 QString BatchRun::nextOutput() const
 {
     return UniqueFileName(wishedOutput(m_destination, currentPath(), m_format));
@@ -60,6 +68,8 @@ void BatchRun::renderFailed(const RenderOutcome &outcome, const TextCatalogue &c
         break;
     case RenderOutcome::Status::EncoderFailed:
         why = QStringLiteral("MP3 Save Failed!");
+        if (!outcome.message.isEmpty())
+            why += u' ' + outcome.message;
         break;
     default:
         why = outcome.message.isEmpty() ? catalogue.translate("Failed!") : outcome.message;

@@ -39,6 +39,11 @@ public:
     // whose only dot leads it (".notes") keeps the whole name.
     static QString wishedOutput(const QString &destination, const QString &documentPath, Format format);
 
+    // The folder a typed destination names, as every rendering must have it: "~" and
+    // "~/..." in the home folder, a relative one in the working folder, and cleaned
+    // ("a/../b" is "b"). A "~name" is a folder of that name.
+    static QString absoluteFolder(const QString &typed);
+
     int count() const { return int(m_paths.size()); }
     // Rows finished: converted or failed.
     int position() const { return m_position; }

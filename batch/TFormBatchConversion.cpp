@@ -207,11 +207,11 @@ bool TFormBatchConversion::prepareDestination(QString &folder)
 {
     const TextCatalogue &c = m_ctx.host.catalogue();
     DialogService &dialogs = m_ctx.host.dialogs();
-    folder = m_destination->text();
     QString problem;
-    if (folder.trimmed().isEmpty()) {
+    if (m_destination->text().trimmed().isEmpty()) {
         problem = c.translate("Please enter a folder in the field \"%1\".").arg(c.translate("Destination:"));
     } else {
+        folder = BatchRun::absoluteFolder(m_destination->text());
         const QFileInfo info(folder);
         if (info.exists() && !info.isDir())
             problem = c.translate("The destination \"%1\" is not a folder.").arg(folder);

@@ -5,9 +5,9 @@
 
 class QSocketNotifier;
 
-// Turns Ctrl+C (SIGINT) and SIGTERM into a Qt signal on the thread that made this, so a
-// command-line run can cancel its work and clean up instead of dying half way. One at a
-// time; the default handling comes back when it is deleted.
+// Turns Ctrl+C (SIGINT), SIGTERM and SIGHUP (the terminal closed) into a Qt signal on the
+// thread that made this, so a command-line run can cancel its work and clean up instead of
+// dying half way. One at a time; the default handling comes back when it is deleted.
 class InterruptSignal : public QObject
 {
     Q_OBJECT
@@ -15,7 +15,8 @@ public:
     explicit InterruptSignal(QObject *parent = nullptr);
     ~InterruptSignal() override;
 
-    // Makes this process ignore Ctrl+C: for helper processes that their parent stops.
+    // Makes this process ignore Ctrl+C and a closed terminal: for helper processes that
+    // their parent stops.
     static void ignoreInterrupts();
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #include "platform/ProcessOutputPipe.h"
 
+#include "platform/ChildLifetime.h"
+
 #include <QProcess>
 #include <QSocketNotifier>
 #include <cerrno>
@@ -75,10 +77,14 @@ void ProcessOutputPipe::setPaused(bool paused)
 void ProcessOutputPipe::start(QProcess &process)
 {
     const int childEnd = m_writeEnd;
+    const pid_t parent = ::getpid();
     process.setStandardOutputFile(QProcess::nullDevice()); // no pipe of Qt's for it
     // In the child, after QProcess has set its standard channels; dup2 leaves the copy
     // open across exec.
-    process.setChildProcessModifier([childEnd] { ::dup2(childEnd, STDOUT_FILENO); });
+    process.setChildProcessModifier([childEnd, parent] {
+        ::dup2(childEnd, STDOUT_FILENO);
+        dieWithParent(parent);
+    });
     process.start();
     ::close(m_writeEnd); // the child's copy is its own now
     m_writeEnd = -1;

@@ -21,7 +21,7 @@ public:
     bool isOpen() const { return m_readEnd >= 0; }
 
     // Starts the process with its standard output in this pipe; its other channels stay
-    // as set on it. Once, on an open pipe.
+    // as set on it. The process dies with the thread that calls this. Once, on an open pipe.
     void start(QProcess &process);
 
     // Reads up to size bytes into data: how many, 0 at the end of the output (or when the

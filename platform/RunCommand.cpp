@@ -1,5 +1,7 @@
 #include "platform/RunCommand.h"
 
+#include "platform/ChildLifetime.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -53,8 +54,9 @@ QString resolveProgram(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
-// Reads the pipe until every writer has closed it; false when stop was triggered first.
-bool drain(int fd, const std::stop_token &stop)
+// Reads the pipe until every writer has closed it, keeping the end of what came; false
+// when stop was triggered first.
+bool drain(int fd, const std::stop_token &stop, QByteArray &kept)
 {
     char buffer[65536];
     for (;;) {
@@ -71,6 +73,9 @@ bool drain(int fd, const std::stop_token &stop)
             continue;
         if (n <= 0)
             return true;
+        kept.append(buffer, qsizetype(n));
+        if (kept.size() > OutputKept)
+            kept.remove(0, kept.size() - OutputKept);
     }
 }
 
@@ -113,34 +118,53 @@ CommandOutcome RunCommand(const QString &program, const QStringList &arguments, 
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folderBytes.constData());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own process group, so a cancel ends the helpers it started as well.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = 0;
-    const int spawned =
-        ::posix_spawn(&pid, pathBytes.constData(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t parent = ::getpid();
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int report[2]; // the child's errno when exec fails; closed by a successful exec
+    if (devNull < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+        if (devNull >= 0)
+            ::close(devNull);
+        return outcome;
+    }
+    Fd input(devNull);
+    Fd reportRead(report[0]);
+    Fd reportWrite(report[1]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        ::setpgid(0, 0); // its own process group, so a cancel ends the helpers it started as well
+        dieWithParent(parent);
+        struct sigaction defaultAction
+        {
+        };
+        defaultAction.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &defaultAction, nullptr);
+        if (::dup2(input.get(), STDIN_FILENO) >= 0 && ::dup2(writeEnd.get(), STDOUT_FILENO) >= 0 &&
+            ::dup2(writeEnd.get(), STDERR_FILENO) >= 0 && ::chdir(folderBytes.constData()) == 0)
+            ::execve(pathBytes.constData(), argv.data(), environ);
+        const int error = errno;
+        [[maybe_unused]] const ssize_t sent = ::write(reportWrite.get(), &error, sizeof error);
+        ::_exit(127);
+    }
     // Only the program and what it starts write now: the pipe ends when they all have.
     writeEnd.reset();
-    if (spawned != 0)
+    reportWrite.reset();
+    input.reset();
+    if (pid < 0)
         return outcome;
+    ::setpgid(pid, pid); // as the child does, whichever runs first
+    int error = 0;
+    ssize_t got = 0;
+    do
+        got = ::read(reportRead.get(), &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    if (got > 0) { // exec failed: nothing ran
+        waitFor(pid);
+        return outcome;
+    }
 
     outcome.started = true;
-    if (!drain(readEnd.get(), stop)) {
+    if (!drain(readEnd.get(), stop, outcome.output)) {
         outcome.cancelled = true;
         ::kill(-pid, SIGKILL);
     }

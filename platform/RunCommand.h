@@ -11,14 +11,18 @@ struct CommandOutcome
     bool started = false;   // false: the program or the working folder was not found
     bool cancelled = false; // the stop token was triggered; the program was ended
     int exitCode = -1;      // -1 when the program ended by a signal or never ran
+    QByteArray output;      // the last OutputKept bytes it wrote (standard output and error)
 };
+
+constexpr qsizetype OutputKept = 4096;
 
 // Runs a console program with an argument list (never through a shell) in a working
 // folder, with nothing on its standard input. Everything it writes on standard output
-// and standard error goes through one pipe and is read and dropped, so a chatty program
-// never stalls on a full pipe. Returns once the program has ended and every process
-// still holding its output (children it started) has closed it. Returns at once when
-// the program cannot be started or the folder does not exist.
+// and standard error goes through one pipe and is read as it comes (only its end is
+// kept), so a chatty program never stalls on a full pipe. Returns once the program has
+// ended and every process still holding its output (children it started) has closed it.
+// Returns at once when the program cannot be started or the folder does not exist. The
+// program dies with the thread that called this (kill -9 of this process included).
 //
 // program is an absolute path or a bare name looked up on PATH. Any thread may call
 // this; it blocks the caller. Triggering stop ends the program's process group.

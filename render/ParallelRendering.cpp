@@ -7,6 +7,7 @@
 #include "render/RenderWire.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -21,6 +22,8 @@ struct ParallelRendering::Worker
     int part = -1; // the part it speaks now, or -1
     int piece = 0; // the next piece of that part it will finish
     bool failed = false;
+    bool held = false;     // not read while other parts' audio waits
+    QElapsedTimer silence; // since it last sent something, or was read again
 };
 
 ParallelRendering::ParallelRendering(Workers workers, UtteranceText text, int pieceChars,
@@ -37,10 +40,8 @@ ParallelRendering::~ParallelRendering()
 
 void ParallelRendering::start()
 {
-    m_plan = planRendering(m_text.text, m_pieceChars, m_config.count);
-    for (const RenderPlan::Part &p : m_plan.parts)
-        m_parts.push_back(Part{p, {}, false});
-    if (m_parts.empty()) {
+    m_plan = std::make_unique<RenderPlan>(m_text.text, m_text.voiceId, m_pieceChars, m_config.count);
+    if (m_plan->atEnd()) {
         QTimer::singleShot(0, this, [this] {
             if (!m_over) {
                 m_over = true;
@@ -49,8 +50,11 @@ void ParallelRendering::start()
         });
         return;
     }
-    const int count = std::min(std::max(1, m_config.count), int(m_parts.size()));
-    for (int i = 0; i < count; ++i)
+    m_watch = new QTimer(this);
+    m_watch->setInterval(std::max(100, m_config.stallLimitMs / 8));
+    connect(m_watch, &QTimer::timeout, this, &ParallelRendering::checkProgress);
+    m_watch->start();
+    for (int i = 0; i < std::max(1, m_config.count) && !m_plan->atEnd(); ++i)
         startWorker();
 }
 
@@ -82,30 +86,33 @@ void ParallelRendering::startWorker()
     });
     m_workers.push_back(std::move(worker));
     w.output->start(*w.process);
-    w.process->write(RenderWire::encodeSetup({m_text.voiceId, m_text.text, m_pieceChars}));
+    w.process->write(RenderWire::encodeSetup(m_text.voiceId));
+    w.silence.start();
     giveNextPart(w);
 }
 
 void ParallelRendering::giveNextPart(Worker &worker)
 {
-    if (m_nextPart >= int(m_parts.size())) {
+    RenderPlan::Part next = m_plan->nextPart();
+    if (next.pieces.empty()) {
         worker.part = -1;
         worker.process->closeWriteChannel(); // no more work: it ends
         return;
     }
-    worker.part = m_nextPart++;
-    const RenderPlan::Part &pieces = m_parts[std::size_t(worker.part)].pieces;
-    worker.piece = pieces.firstPiece;
-    worker.process->write(RenderWire::encodePart(pieces.firstPiece, pieces.endPiece));
+    worker.part = int(m_parts.size());
+    worker.piece = 0;
+    worker.process->write(RenderWire::encodePart(next.pieces));
+    m_parts.push_back(Part{std::move(next.chars), {}, false});
 }
 
 void ParallelRendering::onOutput(Worker &worker, bool drain)
 {
-    if (m_over || (m_paused && !drain))
+    if (m_over || (!drain && !isRead(worker)))
         return;
     try {
         take(worker, drain);
         writeFinishedParts();
+        balanceReading();
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
     }
@@ -116,10 +123,11 @@ void ParallelRendering::take(Worker &worker, bool drain)
     const RenderWire::WorkerOutputReader::Source read = [&worker](char *data, qint64 size) {
         return worker.output->read(data, size);
     };
-    while (!m_over && (drain || !m_paused)) {
+    while (!m_over && (drain || isRead(worker))) {
         std::optional<RenderWire::Message> message = worker.reader.next(read);
         if (!message)
             return;
+        worker.silence.restart();
         switch (message->kind) {
         case RenderWire::Message::Kind::SampleRate:
             if (m_sampleRate != 0 && m_sampleRate != message->sampleRate)
@@ -131,19 +139,21 @@ void ParallelRendering::take(Worker &worker, bool drain)
             throw SpeechError(message->failure.toStdString());
         case RenderWire::Message::Kind::Samples:
             takeSamples(worker, std::move(message->samples));
-            if (!drain)
+            if (!drain) {
                 waitForRoom();
+                balanceReading();
+            }
             break;
         case RenderWire::Message::Kind::PieceDone: {
             if (worker.part < 0)
                 throw SpeechError("A speech engine process sent audio nobody asked for.");
-            m_charsDone += m_plan.pieceChars[std::size_t(worker.piece)];
             Part &part = m_parts[std::size_t(worker.part)];
-            if (++worker.piece == part.pieces.endPiece) {
+            m_charsDone += part.pieceChars[std::size_t(worker.piece)];
+            if (++worker.piece == int(part.pieceChars.size())) {
                 part.done = true;
                 giveNextPart(worker);
             }
-            Q_EMIT progress(m_charsDone, m_plan.totalChars);
+            Q_EMIT progress(m_charsDone, m_plan->totalChars());
             break;
         }
         }
@@ -155,28 +165,57 @@ void ParallelRendering::takeSamples(Worker &worker, std::vector<int16_t> &&sampl
     if (worker.part < 0)
         throw SpeechError("A speech engine process sent audio nobody asked for.");
     Part &part = m_parts[std::size_t(worker.part)];
-    if (worker.part == m_head && part.waiting.empty())
+    if (worker.part == m_head && part.waiting.empty()) {
         m_output.write(std::move(samples), m_sampleRate);
-    else // its turn comes after the parts before it
+    } else { // its turn comes after the parts before it
+        m_waitingSamples += qint64(samples.size());
         part.waiting.push_back(std::move(samples));
+    }
+}
+
+bool ParallelRendering::allWritten() const
+{
+    return m_plan->atEnd() && m_head == int(m_parts.size());
 }
 
 void ParallelRendering::writeFinishedParts()
 {
     while (!m_over && m_head < int(m_parts.size())) {
         Part &part = m_parts[std::size_t(m_head)];
-        for (std::vector<int16_t> &block : part.waiting)
+        for (std::vector<int16_t> &block : part.waiting) {
+            m_waitingSamples -= qint64(block.size());
             m_output.write(std::move(block), m_sampleRate);
+        }
         part.waiting.clear();
         if (!part.done)
             return;
         part.waiting.shrink_to_fit();
         ++m_head;
     }
-    if (!m_over && m_head == int(m_parts.size())) {
+    if (!m_over && allWritten()) {
         m_over = true;
         stopWorkers();
+        Q_EMIT progress(m_plan->totalChars(), m_plan->totalChars());
         Q_EMIT finished();
+    }
+}
+
+bool ParallelRendering::isRead(const Worker &worker) const
+{
+    return !m_paused && !worker.held;
+}
+
+void ParallelRendering::balanceReading()
+{
+    const bool full = m_waitingSamples * qint64(sizeof(int16_t)) >= m_config.waitingLimitBytes;
+    for (const auto &worker : m_workers) {
+        const bool hold = full && worker->part >= 0 && worker->part != m_head;
+        if (hold == worker->held)
+            continue;
+        worker->held = hold;
+        if (!m_paused)
+            worker->output->setPaused(hold);
+        worker->silence.restart();
     }
 }
 
@@ -208,8 +247,24 @@ void ParallelRendering::resumeReading()
     if (m_over || !m_paused)
         return;
     m_paused = false;
-    for (const auto &worker : m_workers)
-        worker->output->setPaused(false); // what waits in the pipes is announced again
+    for (const auto &worker : m_workers) {
+        worker->silence.restart();               // the time the disk took is not theirs
+        worker->output->setPaused(worker->held); // what waits in the pipes is announced again
+    }
+}
+
+void ParallelRendering::checkProgress()
+{
+    if (m_over || m_paused)
+        return;
+    for (const auto &worker : m_workers) {
+        if (worker->part < 0 || worker->held || worker->silence.elapsed() < m_config.stallLimitMs)
+            continue;
+        fail(QStringLiteral("A speech engine process has made no progress for %1 seconds: the rendering "
+                            "was stopped.")
+                 .arg(m_config.stallLimitMs / 1000.0, 0, 'g', 3));
+        return;
+    }
 }
 
 void ParallelRendering::onWorkerEnded(Worker &worker)
@@ -233,6 +288,8 @@ void ParallelRendering::fail(const QString &message)
 
 void ParallelRendering::stopWorkers()
 {
+    if (m_watch)
+        m_watch->stop();
     for (const auto &worker : m_workers) {
         QProcess *process = worker->process;
         if (!process)

@@ -2,6 +2,7 @@
 
 #include "core/AppIdentity.h"
 #include "platform/BulkMemory.h"
+#include "platform/FileSystemName.h"
 #include "platform/InterruptSignal.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpeechError.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -23,7 +23,8 @@ constexpr int kInterrupted = 130;
 
 void say(FILE *to, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    // A file name in it goes out as the bytes it came in as.
+    const QByteArray bytes = fileSystemBytes(text);
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
     std::fflush(to);
 }
@@ -200,7 +201,7 @@ int render(const RenderOptions &options)
     request.markup = SpeechMarkup::speakXml(text, options.settings).markup;
     request.voiceId = voice->identifier;
     request.formatType = AudioFormats::HangiSesFormati(options.format);
-    request.outputPath = QFileInfo(options.output).absoluteFilePath();
+    request.outputPath = options.output;
     request.engines = options.engines;
     request.mp3 = options.output.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
 
@@ -232,7 +233,8 @@ int render(const RenderOptions &options)
             "ffmpeg, which makes MP3 files, was found neither beside the program nor on PATH"));
         return 1;
     case RenderOutcome::Status::EncoderFailed:
-        error(QStringLiteral("ffmpeg could not make the MP3 file \"%1\"").arg(options.output));
+        error(QStringLiteral("ffmpeg could not make the MP3 file \"%1\"").arg(options.output) +
+              (outcome.message.isEmpty() ? QString() : QStringLiteral(": ") + outcome.message));
         return 1;
     }
     return 1;
@@ -267,7 +269,10 @@ std::optional<int> runCommandLine(int argc, char **argv)
         keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     app.setApplicationName(AppIdentity::productName());
-    QStringList args = QCoreApplication::arguments().mid(2);
+    // From the bytes given: Qt's own arguments() turn a name that is not UTF-8 into another.
+    QStringList args;
+    for (int i = 2; i < argc; ++i)
+        args.append(fileSystemName(argv[i]));
     try {
         if (mode == "--help" || mode == "-h") {
             say(stdout, usage());

@@ -1,5 +1,6 @@
 #include "render/RenderJob.h"
 
+#include "platform/FileSystemName.h"
 #include "platform/RunCommand.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/FileRendering.h"
@@ -8,7 +9,7 @@
 #include "platform/speech/SpeechError.h"
 #include "render/Mp3Encoder.h"
 #include "render/ParallelRendering.h"
-#include "render/UniqueFileName.h"
+#include "render/RenderScratch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,37 +20,17 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
 
-// File names hold at most 255 bytes; the hidden name keeps room for the " (n)" of a clash.
-constexpr qsizetype kLongestHiddenName = 255 - 8;
-
-// A hidden name beside the target for the file while it is made: ".song.part.wav", its
-// stem shortened when the target's name is already near the longest a folder holds.
-QString temporaryNameFor(const QString &target)
+QString systemError()
 {
-    const QFileInfo info(target);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString stem = info.completeBaseName();
-    const auto name = [&]() -> QString { return QLatin1Char('.') + stem + QStringLiteral(".part") + suffix; };
-    while (!stem.isEmpty() && QFile::encodeName(name()).size() > kLongestHiddenName)
-        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
-    return UniqueFileName(info.dir().filePath(name()));
-}
-
-// Replaces the target in one step: it is either the old file or the whole new one.
-QString moveIntoPlace(const QString &from, const QString &to)
-{
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
-    if (!error)
-        return {};
-    return QStringLiteral("Cannot write the file \"%1\": %2")
-        .arg(to, QString::fromLocal8Bit(error.message()));
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -72,6 +53,8 @@ RenderJob::~RenderJob()
     m_voice.reset();
     if (m_stream && m_stream->isOpen()) {
         // The engine may still be writing a piece: the stream goes when it is done.
+        if (m_scratch)
+            m_scratch->handOver(m_temporaryWav);
         m_engine.post([stream = m_stream, wav = m_temporaryWav](EspeakSynthesizer &) mutable {
             try {
                 stream->close();
@@ -79,9 +62,29 @@ RenderJob::~RenderJob()
             }
             QFile::remove(wav);
         });
-        m_temporaryWav.clear();
     }
-    removeTemporaries();
+    m_scratch.reset(); // removes the working files
+}
+
+void RenderJob::prepareTarget()
+{
+    const QString &given = m_request.outputPath;
+    m_target = QDir::isAbsolutePath(given) ? given : QDir::currentPath() + QLatin1Char('/') + given;
+    const QString folder = m_target.left(std::max<qsizetype>(1, m_target.lastIndexOf(QLatin1Char('/'))));
+    struct stat info
+    {
+    };
+    if (m_target.endsWith(QLatin1Char('/')) ||
+        (::stat(fileSystemBytes(m_target).constData(), &info) == 0 && S_ISDIR(info.st_mode)))
+        throw SpeechError(QStringLiteral("\"%1\" is a folder: the audio needs a file name.")
+                              .arg(QDir::toNativeSeparators(given))
+                              .toStdString());
+    if (!isTextName(folder))
+        throw SpeechError(QStringLiteral("Cannot write into the folder \"%1\": its name is not UTF-8.")
+                              .arg(QDir::toNativeSeparators(folder))
+                              .toStdString());
+    sweepStaleRenderingFiles(folder);
+    m_scratch = std::make_unique<RenderScratch>(folder, m_target);
 }
 
 void RenderJob::start()
@@ -92,18 +95,15 @@ void RenderJob::start()
                      [&](const EspeakVoiceInfo &v) { return v.identifier == m_request.voiceId; }))
         throw SpeechError(
             QStringLiteral("The voice \"%1\" is not installed.").arg(m_request.voiceId).toStdString());
+    prepareTarget();
     if (m_request.mp3) {
         m_encoder = m_request.encoder.isEmpty() ? findCompanion(QStringLiteral("ffmpeg")) : m_request.encoder;
         if (m_encoder.isEmpty() || !QFileInfo(m_encoder).isExecutable()) {
             QTimer::singleShot(0, this, [this] { end(RenderOutcome::Status::EncoderMissing); });
             return;
         }
-        const QFileInfo target(m_request.outputPath);
-        m_temporaryWav =
-            UniqueFileName(target.dir().filePath(target.completeBaseName() + QStringLiteral(".wav")));
-    } else {
-        m_temporaryWav = temporaryNameFor(m_request.outputPath);
     }
+    m_temporaryWav = m_scratch->make(QStringLiteral(".wav"));
     m_stream = std::make_shared<SpFileStream>();
     m_stream->setFormatType(m_request.formatType);
     m_stream->open(m_temporaryWav, SSFMCreateForWrite);
@@ -138,6 +138,7 @@ void RenderJob::startWorkers()
     workers.arguments = m_request.workerArguments.isEmpty() ? QStringList{QStringLiteral("--render-worker")}
                                                             : m_request.workerArguments;
     workers.count = engineCount();
+    workers.stallLimitMs = m_request.workerStallLimitMs;
     m_parallel =
         std::make_unique<ParallelRendering>(workers, UtteranceText{m_request.markup, true, m_request.voiceId},
                                             FileRendering::PieceChars, *m_stream);
@@ -185,25 +186,18 @@ void RenderJob::onSpeechEnded(const QString &error)
         if (m_request.mp3)
             startEncoding();
         else
-            finishWav();
+            moveIntoPlace(m_temporaryWav);
     });
-}
-
-void RenderJob::finishWav()
-{
-    const QString error = moveIntoPlace(m_temporaryWav, m_request.outputPath);
-    if (error.isEmpty()) {
-        m_temporaryWav.clear();
-        end(RenderOutcome::Status::Completed);
-    } else {
-        end(RenderOutcome::Status::Failed, error);
-    }
 }
 
 void RenderJob::startEncoding()
 {
     Q_EMIT stageChanged(Stage::Encoding);
-    m_temporaryMp3 = temporaryNameFor(m_request.outputPath);
+    try {
+        m_temporaryMp3 = m_scratch->make(QStringLiteral(".mp3"));
+    } catch (const SpeechError &e) {
+        return end(RenderOutcome::Status::Failed, QString::fromUtf8(e.what()));
+    }
     const QString encoder = m_encoder;
     const QString wav = m_temporaryWav;
     const PcmFormat format = pcmFormatOfType(m_request.formatType);
@@ -217,24 +211,37 @@ void RenderJob::startEncoding()
             QCoreApplication::instance(),
             [self, encoding] {
                 if (self)
-                    self->onEncoded(encoding.cancelled, encoding.made);
+                    self->onEncoded(encoding.cancelled, encoding.made, encoding.problem);
             },
             Qt::QueuedConnection);
     });
 }
 
-void RenderJob::onEncoded(bool cancelled, bool succeeded)
+void RenderJob::onEncoded(bool cancelled, bool succeeded, const QString &problem)
 {
     if (m_ended)
         return;
     if (cancelled || m_cancelled)
         return end(RenderOutcome::Status::Cancelled);
     if (!succeeded)
-        return end(RenderOutcome::Status::EncoderFailed);
-    const QString error = moveIntoPlace(m_temporaryMp3, m_request.outputPath);
-    if (!error.isEmpty())
-        return end(RenderOutcome::Status::Failed, error);
-    m_temporaryMp3.clear();
+        return end(RenderOutcome::Status::EncoderFailed, problem);
+    moveIntoPlace(m_temporaryMp3);
+}
+
+// Replaces the target in one step: it is either the old file or the whole new one.
+void RenderJob::moveIntoPlace(const QString &from)
+{
+    const QByteArray target = fileSystemBytes(m_target);
+    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0)
+        return end(RenderOutcome::Status::Failed,
+                   QStringLiteral("Cannot write the file \"%1\": %2").arg(m_target, systemError()));
+    m_scratch->handOver(from); // its name is free again: nothing removes it now
+    struct stat info
+    {
+    };
+    if (::stat(target.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return end(RenderOutcome::Status::Failed,
+                   QStringLiteral("The file \"%1\" is not there after it was written.").arg(m_target));
     end(RenderOutcome::Status::Completed);
 }
 
@@ -267,17 +274,16 @@ void RenderJob::end(RenderOutcome::Status status, const QString &message)
         } catch (const SpeechError &) {
         }
     }
-    removeTemporaries();
-    Q_EMIT finished(RenderOutcome{status, message});
-}
-
-void RenderJob::removeTemporaries()
-{
-    for (QString *path : {&m_temporaryWav, &m_temporaryMp3}) {
-        if (!path->isEmpty())
-            QFile::remove(*path);
-        path->clear();
+    m_scratch.reset(); // removes what is left of the working files
+    RenderOutcome outcome{status, message, {}};
+    // The working files are this job's business: the person knows the file they asked for.
+    for (const QString &working : {m_temporaryWav, m_temporaryMp3}) {
+        if (!working.isEmpty())
+            outcome.message.replace(working, m_target);
     }
+    if (status == RenderOutcome::Status::Completed)
+        outcome.outputPath = m_target;
+    Q_EMIT finished(outcome);
 }
 
 RenderOutcome RenderJob::run(EspeakEngine &engine, RenderRequest request)

@@ -8,6 +8,7 @@
 
 class EspeakEngine;
 class QThread;
+class RenderScratch;
 class SpFileStream;
 class SpVoice;
 class ParallelRendering;
@@ -18,14 +19,18 @@ struct RenderRequest
     QString markup;      // the text in the voice's markup (SpeakXML of the joined text)
     QString voiceId;     // the voice token's Id()
     int formatType = 38; // the stream format (HangiSesFormati), 4 .. 39
-    QString outputPath;  // the file to make, used as given
-    bool mp3 = false;    // an MP3 made from a temporary WAV by ffmpeg; else the WAV itself
+    // The file to make. A relative path is taken from the working folder; its file name
+    // may hold bytes that are not UTF-8 (platform/FileSystemName).
+    QString outputPath;
+    bool mp3 = false; // an MP3 made from a temporary WAV by ffmpeg; else the WAV itself
 
     // Engines for a long text: 0 one per processor, 1 this process's engine alone.
     int engines = 0;
     // The program whose worker mode speaks parts of a long text: empty for this program.
     QString workerProgram;
     QStringList workerArguments; // empty for {"--render-worker"}
+    // How long a worker may send nothing before the rendering fails.
+    int workerStallLimitMs = 60000;
     // The MP3 encoder: empty to find "ffmpeg" beside the program, else on PATH.
     QString encoder;
 };
@@ -37,17 +42,20 @@ struct RenderOutcome
         Cancelled,      // by cancel(); nothing was written or replaced
         Failed,         // the engine or the disk failed: message says how
         EncoderMissing, // no ffmpeg to make the MP3
-        EncoderFailed   // ffmpeg ran and made no MP3
+        EncoderFailed   // ffmpeg ran and made no whole MP3: message says why when known
     };
     Status status = Status::Failed;
     QString message;
+    QString outputPath; // Completed: the absolute path of the file made
 };
 
 // Renders a text into a WAV or MP3 file off the UI thread, with progress and Cancel.
-// The audio goes to a temporary name in the target's folder and is renamed into place
-// only when whole, so a failed or cancelled rendering never destroys the file it was to
-// replace. An MP3 is encoded from a temporary WAV beside it (named by UniqueFileName of
-// the target's stem + ".wav"), which is removed on every path.
+// The audio goes to hidden working files in the target's folder (RenderScratch, never a
+// name the target can have) and the finished file is renamed into place only when it is
+// whole (an MP3: as long as the audio), so a failed, cancelled or killed rendering never
+// destroys the file it was to replace. Working files left by a killed rendering are swept
+// when the next rendering into that folder starts. Messages name the target, never a
+// working file.
 //
 // A text of more than two engine pieces is spoken by worker processes, one per
 // processor, unless `engines` is 1; a shorter one by a voice of its own on the shared
@@ -63,7 +71,7 @@ public:
     ~RenderJob() override;
 
     // Throws SpeechError when the rendering cannot be prepared: an unknown format or
-    // voice, a file that cannot be created.
+    // voice, a target that is a folder, a file that cannot be created.
     void start();
     void cancel();
 
@@ -77,19 +85,21 @@ Q_SIGNALS:
     void finished(const RenderOutcome &outcome);
 
 private:
+    void prepareTarget();
     void startSingleEngine();
     void startWorkers();
     void onSpeechEnded(const QString &error);
     int engineCount() const; // also the MP3 encoders run side by side
     void afterEngineIdle(std::function<void()> then);
-    void finishWav();
     void startEncoding();
-    void onEncoded(bool cancelled, bool succeeded);
+    void onEncoded(bool cancelled, bool succeeded, const QString &problem);
+    void moveIntoPlace(const QString &from);
     void end(RenderOutcome::Status status, const QString &message = {});
-    void removeTemporaries();
 
     EspeakEngine &m_engine;
     RenderRequest m_request;
+    QString m_target; // absolute
+    std::unique_ptr<RenderScratch> m_scratch;
     QString m_temporaryWav;
     QString m_temporaryMp3;
     QString m_encoder;

@@ -4,23 +4,32 @@
 
 #include <algorithm>
 
-RenderPlan planRendering(const QString &markup, int pieceChars, int workers)
+RenderPlan::RenderPlan(const QString &markup, const QString &voiceId, int pieceChars, int workers)
+    : m_reader(std::make_unique<SapiMarkupReader>(markup, true, MarkupVoices{voiceId, listEspeakVoices()})),
+      m_pieceChars(std::max(1, pieceChars)), m_totalChars(int(markup.size()))
 {
-    RenderPlan plan;
-    SapiMarkupReader reader(markup, true);
-    int lastEnd = 0;
-    while (!reader.atEnd()) {
-        const EspeakPiece piece = reader.next(pieceChars);
-        const int end = std::max(lastEnd, piece.sourceEnd);
-        plan.pieceChars.push_back(end - lastEnd);
-        lastEnd = end;
+    // The pieces are known only once read: the markup's length tells about how many.
+    const int pieces = int((markup.size() + m_pieceChars - 1) / m_pieceChars);
+    m_piecesPerPart = std::clamp(pieces / std::max(1, 3 * workers), 1, 5);
+}
+
+RenderPlan::~RenderPlan() = default;
+
+bool RenderPlan::atEnd() const
+{
+    return m_reader->atEnd();
+}
+
+RenderPlan::Part RenderPlan::nextPart()
+{
+    Part part;
+    while (int(part.pieces.size()) < m_piecesPerPart && !m_reader->atEnd()) {
+        EspeakPiece piece = m_reader->next(m_pieceChars);
+        const int end = std::max(m_lastEnd, piece.sourceEnd);
+        part.pieces.push_back(
+            {std::move(piece.ssml), piece.lookaheadFrom, piece.voiceId, piece.phonemeInput});
+        part.chars.push_back(end - m_lastEnd);
+        m_lastEnd = end;
     }
-    plan.totalChars = lastEnd;
-    const int pieceCount = int(plan.pieceChars.size());
-    if (pieceCount == 0)
-        return plan;
-    const int perPart = std::clamp(pieceCount / std::max(1, 3 * workers), 1, 5);
-    for (int first = 0; first < pieceCount; first += perPart)
-        plan.parts.push_back({first, std::min(pieceCount, first + perPart)});
-    return plan;
+    return part;
 }

@@ -1,25 +1,44 @@
 #pragma once
 
+#include "render/RenderWire.h"
+
 #include <QString>
+#include <memory>
 #include <vector>
 
-// A long text cut into parts for several engines, along the same pieces one engine
-// speaks it in (so the parts join where one engine's pieces join anyway).
-struct RenderPlan
+class SapiMarkupReader;
+
+// A long text cut into parts for several engines as it is read, along the same pieces one
+// engine speaks it in (so the parts join where one engine's pieces join anyway). The
+// markup is read lazily, a part at a time: the first part is ready at once, however long
+// the text. Parts are about a third of the text per worker, at most five pieces each, so a
+// slow part does not leave the other workers idle at the end and the audio waiting for
+// its turn stays small.
+class RenderPlan
 {
+public:
     struct Part
     {
-        int firstPiece = 0;
-        int endPiece = 0; // one past the last
+        std::vector<RenderWire::Piece> pieces; // what a worker speaks
+        std::vector<int> chars;                // for each piece, the characters of the markup it covers
     };
-    // For each piece, the characters of the markup it covers (its share of the progress).
-    std::vector<int> pieceChars;
-    std::vector<Part> parts;
-    int totalChars = 0;
-};
 
-// Reads the markup as the engine does, in pieces of about pieceChars, and groups the
-// pieces into parts: about three per worker so a slow part does not leave the other
-// workers idle at the end, at most five pieces each so the audio waiting for its turn
-// stays small. No parts for a text without pieces.
-RenderPlan planRendering(const QString &markup, int pieceChars, int workers);
+    // voiceId: the voice the markup starts with (its VOICE elements may choose others).
+    RenderPlan(const QString &markup, const QString &voiceId, int pieceChars, int workers);
+    ~RenderPlan();
+    RenderPlan(const RenderPlan &) = delete;
+    RenderPlan &operator=(const RenderPlan &) = delete;
+
+    bool atEnd() const;
+    // The next part; no pieces at the end.
+    Part nextPart();
+    // The characters of the whole markup: what the pieces' chars add up to, or a little more.
+    int totalChars() const { return m_totalChars; }
+
+private:
+    std::unique_ptr<SapiMarkupReader> m_reader;
+    int m_pieceChars;
+    int m_piecesPerPart;
+    int m_totalChars;
+    int m_lastEnd = 0;
+};

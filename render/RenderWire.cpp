@@ -25,21 +25,25 @@ void putString(QByteArray &out, const QString &text)
 
 } // namespace
 
-QByteArray encodeSetup(const Setup &setup)
+QByteArray encodeSetup(const QString &voiceId)
 {
     QByteArray out;
     put(out, SetupMagic);
-    put(out, setup.pieceChars);
-    putString(out, setup.voiceId);
-    putString(out, setup.markup);
+    putString(out, voiceId);
     return out;
 }
 
-QByteArray encodePart(int firstPiece, int endPiece)
+QByteArray encodePart(const std::vector<Piece> &pieces)
 {
     QByteArray out;
-    put(out, firstPiece);
-    put(out, endPiece);
+    put(out, int32_t(pieces.size()));
+    for (const Piece &piece : pieces) {
+        put(out, piece.lookaheadFrom);
+        put(out, piece.phonemeInput ? 1 : 0);
+        putString(out, piece.voiceId);
+        put(out, int32_t(piece.ssml.size()));
+        out.append(piece.ssml);
+    }
     return out;
 }
 

@@ -11,8 +11,9 @@
 // say to each other over the workers' standard input and output. Both ends are this
 // program on the same machine, so numbers travel in the machine's own byte order.
 //
-// To a worker: one setup (voice, markup, piece size), then any number of part requests,
-// each a range of piece numbers later than the last; closing its input ends it.
+// To a worker: one setup (the voice), then any number of parts, each the engine's pieces
+// of one run of the text (what the engine speaks, where its lookahead begins); closing its
+// input ends it. A worker never sees more of the text than the parts it is given.
 // From a worker: its engine's sample rate, then for each piece its samples (16-bit mono
 // at that rate, in one or more blocks) and a piece-done mark; or a failure, after which
 // it exits.
@@ -22,16 +23,21 @@ namespace RenderWire {
 constexpr int32_t SetupMagic = 0x54565231;
 // The largest block of samples a worker writes at once.
 constexpr int MaxBlockSamples = 1 << 16;
+// The most a part holds: pieces, and bytes of one piece.
+constexpr int MaxPartPieces = 64;
+constexpr int MaxPieceBytes = 64 << 20;
 
-struct Setup
+// One piece of the engine's, as EspeakPiece has it.
+struct Piece
 {
-    QString voiceId;
-    QString markup;
-    int pieceChars = 0;
+    QByteArray ssml;
+    int lookaheadFrom = -1;
+    QString voiceId; // empty: the rendering's voice
+    bool phonemeInput = false;
 };
 
-QByteArray encodeSetup(const Setup &setup);
-QByteArray encodePart(int firstPiece, int endPiece);
+QByteArray encodeSetup(const QString &voiceId);
+QByteArray encodePart(const std::vector<Piece> &pieces);
 
 QByteArray encodeSampleRate(int rate);
 // What goes before a block of count samples (at most MaxBlockSamples), which follow as

@@ -2,7 +2,6 @@
 
 #include "platform/WriteFully.h"
 #include "platform/speech/EspeakSynthesizer.h"
-#include "platform/speech/EspeakVoiceList.h"
 #include "platform/speech/PieceSynthesis.h"
 #include "platform/speech/SapiMarkup.h"
 #include "platform/speech/SpeechError.h"
@@ -47,14 +46,14 @@ public:
         return value;
     }
 
-    QString readString()
+    QByteArray readBytes(int32_t largest)
     {
         const int32_t size = readInt();
-        if (size < 0)
+        if (size < 0 || size > largest)
             throw SpeechError("The rendering sent a damaged order.");
         QByteArray bytes(size, Qt::Uninitialized);
         read(bytes.data(), size);
-        return QString::fromUtf8(bytes);
+        return bytes;
     }
 
     void write(const QByteArray &bytes)
@@ -91,34 +90,37 @@ void sendSamples(Channel &channel, const int16_t *samples, std::size_t count)
     }
 }
 
+// One part as the rendering sends it: its pieces, each with where its lookahead begins.
+std::vector<EspeakPiece> readPart(Channel &channel)
+{
+    const int32_t count = channel.readInt();
+    if (count <= 0 || count > RenderWire::MaxPartPieces)
+        throw SpeechError("The rendering sent a damaged order.");
+    std::vector<EspeakPiece> pieces(std::size_t(count), EspeakPiece{});
+    for (EspeakPiece &piece : pieces) {
+        piece.lookaheadFrom = channel.readInt();
+        piece.phonemeInput = channel.readInt() != 0;
+        piece.voiceId = QString::fromUtf8(channel.readBytes(1024));
+        piece.ssml = channel.readBytes(RenderWire::MaxPieceBytes);
+    }
+    return pieces;
+}
+
 void renderParts(Channel &channel, EspeakSynthesizer &synth)
 {
-    RenderWire::Setup setup;
     if (channel.readInt() != RenderWire::SetupMagic)
         throw SpeechError("The worker mode is for the program's own renderings.");
-    setup.pieceChars = channel.readInt();
-    setup.voiceId = channel.readString();
-    setup.markup = channel.readString();
-    const UtteranceText text{setup.markup, true, setup.voiceId};
-    SapiMarkupReader reader(text.text, true, MarkupVoices{text.voiceId, listEspeakVoices()});
+    const QString voiceId = QString::fromUtf8(channel.readBytes(1024));
+    // Only the audio is wanted: the pieces carry no way back to the text, so no events.
+    const UtteranceText text{QString(), true, voiceId};
     PieceSynthesis synthesis(text);
     const std::atomic<bool> never{false};
-    int piece = 0;
+    const auto send = [&](const int16_t *samples, std::size_t count) {
+        sendSamples(channel, samples, count);
+    };
     for (;;) {
-        const int first = channel.readInt();
-        const int end = channel.readInt();
-        if (first < piece || end < first)
-            throw SpeechError("The rendering asked for parts out of order.");
-        for (; piece < end; ++piece) {
-            if (reader.atEnd())
-                throw SpeechError("The rendering asked for more of the text than there is.");
-            const EspeakPiece next = reader.next(setup.pieceChars);
-            if (piece < first)
-                continue;
-            const auto send = [&](const int16_t *samples, std::size_t count) {
-                sendSamples(channel, samples, count);
-            };
-            const SynthesizedPiece audio = synthesis.synthesize(synth, next, never, send);
+        for (const EspeakPiece &piece : readPart(channel)) {
+            const SynthesizedPiece audio = synthesis.synthesize(synth, piece, never, send);
             if (audio.failed)
                 throw SpeechError("The speech engine could not synthesize the text.");
             sendSamples(channel, audio.samples.data(), audio.samples.size());

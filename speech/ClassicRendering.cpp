@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -103,10 +104,12 @@ void ClassicRendering::saveAs(const char *kind)
     m_lastFileName = fileName;
 
     const bool saved = SaveAs(QString::fromLatin1(kind), fileName);
+    // The box names the file the rendering made, which it has seen in place.
     if (saved) {
         dialogs.showMessage(parent, c.translate("Complete"),
                             c.translate("Completed!") + QStringLiteral("\r\r") +
-                                c.translate("File Location:") + QLatin1Char(' ') + fileName,
+                                c.translate("File Location:") + QLatin1Char(' ') +
+                                QDir::toNativeSeparators(m_lastOutcome.outputPath),
                             DialogService::Icon::Information);
         return;
     }
@@ -120,7 +123,11 @@ void ClassicRendering::saveAs(const char *kind)
         break;
     }
     case RenderOutcome::Status::EncoderFailed:
-        dialogs.showMessage(parent, c.translate("Error"), QStringLiteral("MP3 Save Failed!"),
+        dialogs.showMessage(parent, c.translate("Error"),
+                            QStringLiteral("MP3 Save Failed!") +
+                                (m_lastOutcome.message.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("\r\r") + m_lastOutcome.message),
                             DialogService::Icon::Error);
         break;
     default: // cancelled, or the engine's error already shown

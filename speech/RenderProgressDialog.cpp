@@ -58,7 +58,7 @@ RenderOutcome RenderProgressDialog::runUntilFinished()
         // and leaves nothing behind (deleting the job finishes the clean-up).
         m_job.cancel();
         if (!m_outcome)
-            m_outcome = RenderOutcome{RenderOutcome::Status::Cancelled, {}};
+            m_outcome = RenderOutcome{RenderOutcome::Status::Cancelled, {}, {}};
     }
     hide();
     return *m_outcome;

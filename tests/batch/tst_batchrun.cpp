@@ -4,6 +4,7 @@
 #include "core/TextCatalogue.h"
 #include "support/FileBytes.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,30 @@ private Q_SLOTS:
         QFETCH(BatchRun::Format, format);
         QFETCH(QString, output);
         QCOMPARE(BatchRun::wishedOutput(destination, document, format), output);
+    }
+
+    // A typed destination as the renderings get it: absolute, "~" expanded, cleaned. The
+    // expected folders are put together from the home and working folders by hand.
+    void absoluteFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        const QString home = QDir::homePath();
+        const QString here = QDir::currentPath();
+        QTest::newRow("absolute") << u"/srv/audio"_s << u"/srv/audio"_s;
+        QTest::newRow("absolute, trailing slash") << u"/srv/audio/"_s << u"/srv/audio"_s;
+        QTest::newRow("relative") << u"out"_s << here + u"/out"_s;
+        QTest::newRow("relative, dotted") << u"./a/../out"_s << here + u"/out"_s;
+        QTest::newRow("home") << u"~"_s << home;
+        QTest::newRow("under home") << u"~/Music"_s << home + u"/Music"_s;
+        QTest::newRow("a folder named ~x") << u"~x"_s << here + u"/~x"_s;
+        QTest::newRow("~ further on") << u"/srv/~/a"_s << u"/srv/~/a"_s;
+    }
+    void absoluteFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        QCOMPARE(BatchRun::absoluteFolder(typed), folder);
     }
 
     // Each row's name is asked for when its turn comes, after the rows before it have
@@ -125,7 +150,7 @@ private Q_SLOTS:
         BatchRun rough(paths, u"/home/u/out"_s, Wav);
         rough.openFailed(DocumentText::Error::Missing, m_english);
         rough.converted(u"/home/u/out/b.wav"_s);
-        rough.renderFailed(RenderOutcome{RenderOutcome::Status::EncoderMissing, {}}, m_english);
+        rough.renderFailed(RenderOutcome{RenderOutcome::Status::EncoderMissing, {}, {}}, m_english);
         QVERIFY(rough.atEnd());
         QCOMPARE(rough.failures().size(), 2);
         QCOMPARE(rough.failures()[0].row, 0);
@@ -160,6 +185,9 @@ private Q_SLOTS:
             << int(RenderOutcome::Status::Failed) << QString() << u"/in/a.txt: Failed!"_s;
         QTest::newRow("encoder failed")
             << int(RenderOutcome::Status::EncoderFailed) << QString() << u"/in/a.txt: MP3 Save Failed!"_s;
+        QTest::newRow("encoder failed, saying why")
+            << int(RenderOutcome::Status::EncoderFailed) << u"ffmpeg: No space left on device"_s
+            << u"/in/a.txt: MP3 Save Failed! ffmpeg: No space left on device"_s;
     }
     void renderFailureReasons()
     {
@@ -167,7 +195,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, reason);
         BatchRun run({u"/in/a.txt"_s}, u"/out"_s, Mp3);
-        run.renderFailed(RenderOutcome{RenderOutcome::Status(status), message}, m_english);
+        run.renderFailed(RenderOutcome{RenderOutcome::Status(status), message, {}}, m_english);
         QCOMPARE(run.failures().value(0).reason, reason);
     }
 

@@ -559,6 +559,43 @@ private Q_SLOTS:
         QCOMPARE(dialogs().messages.value(0).caption, u"Complete"_s);
     }
 
+    // A destination typed relative to the working folder, or under "~": the MP3s are made
+    // there (ffmpeg runs in a folder of its own), no folder named "~" appears, and the box
+    // says where the files went.
+    void typedDestinations_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder"); // under the test's folder
+        QTest::newRow("relative") << u"out"_s << u"work/out"_s;
+        QTest::newRow("under home") << u"~/Music"_s << u"home/Music"_s;
+    }
+
+    void typedDestinations()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        const QString doc = textFile(u"in/a.txt"_s, "Where did it go?");
+        QVERIFY(QDir().mkpath(path(u"work"_s)));
+        QVERIFY(QDir().mkpath(path(u"home"_s)));
+        const QString workingFolder = QDir::currentPath();
+        const QByteArray home = qgetenv("HOME");
+        QVERIFY(QDir::setCurrent(path(u"work"_s)));
+        qputenv("HOME", QFile::encodeName(path(u"home"_s)));
+        QPointer<TFormBatchConversion> window = newWindow();
+        window->addFiles({doc});
+        window->destinationEdit()->setText(typed);
+        window->convert();
+        QDir::setCurrent(workingFolder);
+        qputenv("HOME", home);
+        const QString expected = path(folder);
+        QCOMPARE(folderEntries(expected), QStringList{u"a.mp3"_s});
+        QVERIFY(seconds(expected + u"/a.mp3"_s) > 0.2);
+        QCOMPARE(folderEntries(path(u"work"_s)),
+                 folder.startsWith(u"work"_s) ? QStringList{u"out"_s} : QStringList{});
+        QCOMPARE(dialogs().messages.size(), 1);
+        QCOMPARE(dialogs().messages[0].text, u"Completed!\r\rDestination: "_s + expected);
+    }
+
 private:
     QByteArray listBytes() const { return readBytes(listFile()); }
 };

@@ -100,6 +100,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QStringLiteral("PWNED")));
     }
 
+    // The end of what the program wrote is kept, and only that: an encoder's errors come last.
+    void keepsTheEndOfItsOutput()
+    {
+        QTemporaryDir dir;
+        const CommandOutcome out =
+            RunCommand(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("head -c 100000 /dev/zero | tr '\\0' x; echo; echo 'It failed.' >&2")},
+                       dir.path());
+        QCOMPARE(out.exitCode, 0);
+        QCOMPARE(out.output.size(), OutputKept);
+        QCOMPARE(out.output.right(12), QByteArray("xxx\nIt failed.\n").right(12));
+    }
+
+    // A file that is no program (exec refuses it) does not start.
+    void execFailureIsNoStart()
+    {
+        QTemporaryDir dir;
+        const QString notAProgram = dir.filePath(QStringLiteral("data"));
+        QVERIFY(DocumentFixtures::writeScript(notAProgram, "\x7f\x01\x02 not a program"));
+        const CommandOutcome out = RunCommand(notAProgram, {}, dir.path());
+        QVERIFY(!out.started);
+    }
+
     // Nothing reads the terminal: standard input is empty.
     void standardInputIsEmpty()
     {

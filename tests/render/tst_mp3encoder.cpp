@@ -171,6 +171,7 @@ private Q_SLOTS:
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         // Ten parts of two seconds: every cut lies inside and after the one before.
         const std::vector<qint64> cuts = quietCuts(buffer, 0, kSpeech, 2 * 22050, 10);
+        QVERIFY2(!cuts.empty(), "two seconds with a pause are still cut");
         for (std::size_t i = 0; i < cuts.size(); ++i) {
             QVERIFY(cuts[i] > 0 && cuts[i] < 2 * 22050);
             QVERIFY(i == 0 || cuts[i] > cuts[i - 1]);
@@ -180,6 +181,40 @@ private Q_SLOTS:
         QVERIFY(nothing.open(QIODevice::ReadOnly));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("seek")));
         QVERIFY(quietCuts(nothing, 0, kSpeech, 60 * 22050, 2).empty());
+    }
+
+    // ffmpeg on a full disk (a file size limit here: its writes fail the same way) says so
+    // and exits 0 with part of the MP3. In one run or in shares and their join, that is no
+    // MP3, and the reason is ffmpeg's own words, naming the MP3 asked for.
+    void fullDiskIsNoMp3_data()
+    {
+        QTest::addColumn<int>("shares");
+        QTest::newRow("one run") << 1;
+        QTest::newRow("shares") << 3;
+    }
+
+    void fullDiskIsNoMp3()
+    {
+        QFETCH(int, shares);
+        QTemporaryDir dir;
+        QTemporaryDir tools;
+        const QString wav = dir.filePath(QStringLiteral("long.wav"));
+        std::vector<Pause> pauses;
+        for (double at = 3.5; at < 100; at += 7)
+            pauses.push_back({at, 0.4});
+        QVERIFY(writeWav(wav, kSpeech, toneWithPauses(kSpeech, 100, pauses)));
+        const QString encoder = tools.filePath(QStringLiteral("ffmpeg"));
+        const QByteArray ffmpeg = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+        QVERIFY(
+            writeBytes(encoder, "#!/bin/sh\ntrap '' XFSZ\nulimit -f 100\nexec '" + ffmpeg + "' \"$@\"\n"));
+        QVERIFY(QFile(encoder).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QString mp3 = dir.filePath(QStringLiteral("long.mp3"));
+        const Mp3Encoding done = encodeMp3(encoder, wav, kSpeech, mp3, shares);
+        QVERIFY(!done.made);
+        QVERIFY(!done.cancelled);
+        QVERIFY2(done.problem.contains(QLatin1String("File too large")), qPrintable(done.problem));
+        QVERIFY2(!done.problem.contains(QLatin1String(".talvaro-")), qPrintable(done.problem));
+        QVERIFY(folderEntries(dir.path()).filter(QStringLiteral(".talvaro-")).isEmpty());
     }
 
     // Long audio in shares comes out as one MP3 with all of the audio, in order; the

@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
+#include <dirent.h>
 
 namespace {
 
@@ -46,6 +49,37 @@ QStringList processesMarked(const QByteArray &mark)
             found += pid;
     }
     return found;
+}
+
+// The names in a folder as the file system holds them (bytes), sorted.
+QList<QByteArray> entryBytes(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *d = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Those of the processes that are stopped (SIGSTOP).
+QStringList stoppedProcesses(const QStringList &pids)
+{
+    QStringList stopped;
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2, 1) == "T")
+            stopped += pid;
+    }
+    return stopped;
 }
 
 } // namespace
@@ -149,9 +183,19 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(dir.path()), (QStringList{"EMPTY", "IN"}));
     }
 
-    // Ctrl+C while the workers speak: every part of the work stops and nothing is left.
+    // Ctrl+C, SIGTERM or a closed terminal (SIGHUP) while the workers speak: every part of
+    // the work stops and nothing is left.
+    void interruptLeavesNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
     void interruptLeavesNothing()
     {
+        QFETCH(int, signal);
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.txt"));
         QVERIFY(writeBytes(in, prose(60000).toUtf8()));
@@ -167,12 +211,101 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(processesMarked(mark).size() > 1, 60000);
         QVERIFY(QTest::qWaitFor([&] { return folderEntries(dir.path()).size() > 1; },
                                 60000)); // the file is begun
-        ::kill(pid_t(p.processId()), SIGINT);
+        ::kill(pid_t(p.processId()), signal);
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 130);
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("in.txt")});
         // No worker outlives the rendering.
         QCOMPARE(processesMarked(mark), QStringList());
+    }
+
+    // An output name that is not UTF-8 (from an old archive) is written under the very
+    // bytes given, not with a replacement character.
+    void outputNameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("wav") << "wav";
+        QTest::newRow("mp3") << "mp3";
+    }
+
+    void outputNameThatIsNotUtf8()
+    {
+        QFETCH(QString, extension);
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        QVERIFY(writeBytes(in, "A name from another time."));
+        // The shell puts the byte 0xE9 into the name: QProcess passes text only.
+        QProcess p;
+        p.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec \"$0\" --render \"$1\" \"$2/out-$(printf '\\351').$3\""), kProgram, in,
+                 dir.path(), extension});
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QByteArray name = "out-\xe9." + extension.toLatin1();
+        QCOMPARE(entryBytes(dir.path()), (QList<QByteArray>{"in.txt", name}));
+    }
+
+    // kill -9 of a rendering, while its workers speak or while ffmpeg encodes: no process of
+    // it lives on (not even one that was stopped, which no closed pipe would wake), and the
+    // next rendering into the folder sweeps what it left behind.
+    void killedRenderingLeavesNoProcessAndIsSwept_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("workers speaking") << "book.wav";
+        QTest::newRow("ffmpeg encoding") << "book.mp3";
+    }
+
+    void killedRenderingLeavesNoProcessAndIsSwept()
+    {
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        QTemporaryDir tools;
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        QVERIFY(writeBytes(in, prose(output.endsWith(QLatin1String(".mp3")) ? 3000 : 60000).toUtf8()));
+        // An ffmpeg on PATH that stops itself as it starts: caught in the act, every time.
+        const QString ffmpeg = tools.filePath(QStringLiteral("ffmpeg"));
+        const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+        QVERIFY(writeBytes(ffmpeg, "#!/bin/sh\nkill -STOP $$\nexec '" + real + "' \"$@\"\n"));
+        QVERIFY(QFile(ffmpeg).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QByteArray mark = "TALVARO_TEST_RUN=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromUtf8(mark.split('=')[0]), QString::fromUtf8(mark.split('=')[1]));
+        environment.insert(QStringLiteral("PATH"),
+                           tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.start(kProgram, {QStringLiteral("--render"), in, dir.filePath(output), QStringLiteral("--engines"),
+                           QStringLiteral("2")});
+        QVERIFY(p.waitForStarted());
+        const QString parent = QString::number(p.processId());
+        const auto children = [&] {
+            QStringList found = processesMarked(mark);
+            found.removeAll(parent);
+            return found;
+        };
+        if (output.endsWith(QLatin1String(".mp3")))
+            QTRY_VERIFY_WITH_TIMEOUT(!stoppedProcesses(children()).isEmpty(), 120000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(children().size() == 2, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(folderEntries(dir.path()).size() > 1, 60000); // the work is begun
+        const QStringList left = children();
+        for (const QString &pid : left)
+            ::kill(pid.toInt(), SIGSTOP);
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(children(), QStringList(), 30000);
+        for (const QString &pid : children()) // what a failure left: not to outlive the test
+            ::kill(pid.toInt(), SIGKILL);
+        QVERIFY(folderEntries(dir.path()).size() > 1); // its working files are still there
+
+        const QString small = dir.filePath(QStringLiteral("small.txt"));
+        QVERIFY(writeBytes(small, "The next one."));
+        QCOMPARE(
+            talvaro({QStringLiteral("--render"), small, dir.filePath(QStringLiteral("next.wav"))}).exitCode,
+            0);
+        QCOMPARE(folderEntries(dir.path()), (QStringList{QStringLiteral("in.txt"), QStringLiteral("next.wav"),
+                                                         QStringLiteral("small.txt")}));
     }
 };
 

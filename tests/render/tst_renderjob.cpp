@@ -10,13 +10,18 @@
 #include "support/FileBytes.h"
 #include "support/Prose.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <sndfile.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +83,23 @@ double correlation(const std::vector<double> &x, const std::vector<double> &y)
         syy += (y[i] - my) * (y[i] - my);
     }
     return sxy / std::sqrt(sxx * syy);
+}
+
+// The worker processes this process has running, oldest first.
+QList<pid_t> workersOfThisProcess()
+{
+    QList<pid_t> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString &pid : pids) {
+        const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        const bool zombie = fields.value(0) == "Z";
+        if (!zombie && fields.value(1).toInt() == int(::getpid()) &&
+            readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains("--render-worker"))
+            found.append(pid_t(pid.toInt()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 } // namespace
@@ -313,8 +335,9 @@ private Q_SLOTS:
         job.start();
         QVERIFY(QTest::qWaitFor([&] { return ended; }, 60000));
         QCOMPARE(outcome.status, RenderOutcome::Status::Completed);
-        QVERIFY2(duringEncoding.contains(QStringLiteral("song (3).wav")),
-                 qPrintable(duringEncoding.join('|')));
+        // The WAV being encoded is a hidden working file, no name a file of the user's may have.
+        QCOMPARE(duringEncoding.filter(QRegularExpression(QStringLiteral("^[^.]"))),
+                 (QStringList{"song (2).wav", "song.wav"}));
         QCOMPARE(readBytes(song), QByteArray("first"));
         QCOMPARE(readBytes(song2), QByteArray("second"));
         QCOMPARE(folderEntries(dir.path()), (QStringList{"song (2).wav", "song.mp3", "song.wav"}));
@@ -406,6 +429,216 @@ private Q_SLOTS:
         QVERIFY(!outcome.message.isEmpty());
         QCOMPARE(readBytes(out), QByteArray("old"));
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.wav")});
+    }
+
+    // An MP3 under a name ending in .wav, or any other: the working files never take the
+    // target's name, so the MP3 ends up there, replacing what was there before.
+    void mp3UnderAWavName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("before"); // empty: no such file yet
+        QTest::newRow("clip.wav, new") << "clip.wav" << QByteArray();
+        QTest::newRow("clip.wav, replaced") << "clip.wav" << QByteArray("old");
+        QTest::newRow("no extension") << "clip" << QByteArray();
+    }
+
+    void mp3UnderAWavName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, before);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(name);
+        if (!before.isEmpty())
+            QVERIFY(writeBytes(out, before));
+        RenderRequest r = request(QStringLiteral("An MP3, whatever its name says. "), out);
+        r.mp3 = true;
+        const RenderOutcome outcome = RenderJob::run(m_engine, r);
+        QCOMPARE(outcome.status, RenderOutcome::Status::Completed);
+        QCOMPARE(outcome.outputPath, out);
+        QCOMPARE(folderEntries(dir.path()), QStringList{name});
+        const Audio mp3 = readAudio(out);
+        QVERIFY2(mp3.ok, "the file decodes");
+        QCOMPARE(mp3.info.format & SF_FORMAT_TYPEMASK, int(SF_FORMAT_MPEG));
+        QVERIFY(mp3.info.frames > 22050);
+    }
+
+    // A relative target is the working folder's, for the WAV and for ffmpeg, which runs
+    // in a folder of its own.
+    void relativeTargets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wav") << "out.wav";
+        QTest::newRow("mp3 in a subfolder") << "sub/out.mp3";
+    }
+
+    void relativeTargets()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const RenderOutcome outcome = RenderJob::run(m_engine, request(QStringLiteral("Here it is. "), name));
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(outcome.status, RenderOutcome::Status::Completed);
+        const QString expected = QDir(dir.path()).filePath(name);
+        QCOMPARE(outcome.outputPath, expected);
+        QVERIFY(readAudio(expected).ok);
+    }
+
+    // ffmpeg on a full disk writes part of the MP3, says so and exits 0: the old MP3 stays.
+    // A file size limit stands for the full disk (writes fail as they would); the second
+    // encoder cuts its MP3 short after ffmpeg is done and says nothing at all.
+    void fullDiskKeepsTheOldMp3_data()
+    {
+        QTest::addColumn<QString>("script");
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        QTest::newRow("size limit")
+            << QStringLiteral("trap '' XFSZ\nulimit -f 20\nexec '%1' \"$@\"\n").arg(ffmpeg);
+        QTest::newRow("cut short, silently")
+            << QStringLiteral("'%1' \"$@\" 2>/dev/null || exit 1\n"
+                              "for last; do :; done\ntruncate -s 6000 \"$last\"\n")
+                   .arg(ffmpeg);
+    }
+
+    void fullDiskKeepsTheOldMp3()
+    {
+        QFETCH(QString, script);
+        QTemporaryDir dir;
+        QTemporaryDir tools;
+        const QString encoder = tools.filePath(QStringLiteral("ffmpeg"));
+        QVERIFY(writeBytes(encoder, "#!/bin/sh\n" + script.toUtf8()));
+        QVERIFY(QFile(encoder).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QString out = dir.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(writeBytes(out, "old mp3"));
+        RenderRequest r = request(prose(600), out);
+        r.encoder = encoder;
+        const RenderOutcome outcome = RenderJob::run(m_engine, r);
+        QCOMPARE(outcome.status, RenderOutcome::Status::EncoderFailed);
+        QVERIFY2(!outcome.message.isEmpty(), "says why");
+        QVERIFY2(!outcome.message.contains(QLatin1String(".talvaro-")), qPrintable(outcome.message));
+        QCOMPARE(readBytes(out), QByteArray("old mp3"));
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.mp3")});
+    }
+
+    // A worker that stops (SIGSTOP here; a hang looks the same) fails the rendering with a
+    // message once it has sent nothing for the limit, instead of stalling it for ever.
+    void stoppedWorkerFailsTheRendering()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("song.wav"));
+        QVERIFY(writeBytes(out, "old"));
+        RenderRequest r = request(prose(60000), out, 2);
+        r.workerStallLimitMs = 3000;
+        RenderJob job(m_engine, r);
+        RenderOutcome outcome;
+        bool ended = false;
+        pid_t stopped = 0;
+        connect(&job, &RenderJob::progress, &job, [&](int done, int) {
+            const QList<pid_t> workers = workersOfThisProcess();
+            if (done > 0 && stopped == 0 && !workers.isEmpty()) {
+                stopped = workers.first();
+                ::kill(stopped, SIGSTOP);
+            }
+        });
+        connect(&job, &RenderJob::finished, &job, [&](const RenderOutcome &o) {
+            outcome = o;
+            ended = true;
+        });
+        job.start();
+        QVERIFY(QTest::qWaitFor([&] { return ended; }, 300000));
+        QVERIFY(stopped != 0);
+        QCOMPARE(outcome.status, RenderOutcome::Status::Failed);
+        QVERIFY2(outcome.message.contains(QLatin1String("no progress")), qPrintable(outcome.message));
+        QCOMPARE(readBytes(out), QByteArray("old"));
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.wav")});
+        QVERIFY2(!workersOfThisProcess().contains(stopped), "the stopped worker was ended");
+    }
+
+    // Each worker is sent the parts it speaks, not the whole text: what two workers read
+    // adds up to about the text once.
+    void workersReadOnlyTheirParts()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("song.wav"));
+        RenderRequest r = request(prose(40000), out, 2);
+        r.workerProgram = QStandardPaths::findExecutable(QStringLiteral("sh"));
+        r.workerArguments =
+            QStringList{QStringLiteral("-c"), QStringLiteral("tee \"$1/input-$$\" | \"$0\" --render-worker"),
+                        kProgram, dir.path()};
+        QCOMPARE(RenderJob::run(m_engine, r).status, RenderOutcome::Status::Completed);
+        const qsizetype text = r.markup.toUtf8().size();
+        qsizetype all = 0;
+        const QStringList inputs = QDir(dir.path()).entryList({QStringLiteral("input-*")});
+        QCOMPARE(inputs.size(), 2);
+        for (const QString &input : inputs) {
+            const qsizetype size = QFileInfo(dir.filePath(input)).size();
+            QVERIFY2(size < text * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(size).arg(text)));
+            all += size;
+        }
+        QVERIFY2(all < text * 3 / 2, qPrintable(QStringLiteral("%1 of %2").arg(all).arg(text)));
+    }
+
+    // Working files a killed rendering left behind go when the next rendering into the
+    // folder starts; those of a rendering still at work (locked), the user's own files and
+    // those of this run stay.
+    void staleWorkingFilesAreSwept()
+    {
+        QTemporaryDir dir;
+        const QString stale = dir.filePath(QStringLiteral(".talvaro-Ab12Cd.wav"));
+        const QString staleMp3 = dir.filePath(QStringLiteral(".talvaro-Zz99Yy.mp3"));
+        const QString busy = dir.filePath(QStringLiteral(".talvaro-Busy00.wav"));
+        const QString mine = dir.filePath(QStringLiteral(".talvaro-notes.txt"));
+        for (const QString &f : {stale, staleMp3, busy, mine})
+            QVERIFY(writeBytes(f, "left"));
+        const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString &f : {stale, staleMp3, busy, mine}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(anHourAgo, QFileDevice::FileModificationTime));
+        }
+        QFile held(busy);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_SH), 0);
+        const QString out = dir.filePath(QStringLiteral("song.wav"));
+        QCOMPARE(RenderJob::run(m_engine, request(QStringLiteral("Sweep. "), out)).status,
+                 RenderOutcome::Status::Completed);
+        QCOMPARE(folderEntries(dir.path()),
+                 (QStringList{QStringLiteral(".talvaro-Busy00.wav"), QStringLiteral(".talvaro-notes.txt"),
+                              QStringLiteral("song.wav")}));
+    }
+
+    // A folder is no file to write: refused before anything is spoken, in words that say so
+    // ("d/" is not "Not a directory").
+    void folderTargetsAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("mp3");
+        QTest::newRow("existing folder") << "d" << false;
+        QTest::newRow("existing folder, slash") << "d/" << false;
+        QTest::newRow("missing folder, slash") << "e/" << false;
+        QTest::newRow("existing folder, mp3") << "d" << true;
+    }
+
+    void folderTargetsAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, mp3);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("d")));
+        RenderRequest r = request(prose(10000), dir.filePath(name), 2);
+        r.mp3 = mp3;
+        RenderJob job(m_engine, r);
+        try {
+            job.start();
+            QFAIL("the rendering began");
+        } catch (const SpeechError &e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(QLatin1String("is a folder")), qPrintable(message));
+            QVERIFY2(message.contains(dir.filePath(name)), qPrintable(message));
+        }
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("d")});
+        QCOMPARE(folderEntries(dir.filePath(QStringLiteral("d"))), QStringList{});
     }
 
     void preparingFailuresThrow_data()

@@ -106,6 +106,22 @@ private Q_SLOTS:
         QCOMPARE(audioInfo(path("song.wav")).samplerate, 22050);
     }
 
+    // Save as MP3 under a name ending in .wav: the MP3 is made under that very name, and
+    // the completion box names a file that is there.
+    void mp3UnderAWavName()
+    {
+        m_frame->memo()->setPlainText(QStringLiteral("A clip whose name says otherwise."));
+        m_host->scriptedDialogs.saveAnswers.enqueue(path("clip.wav"));
+        m_rendering->saveMp3Action()->trigger();
+        QCOMPARE(m_host->scriptedDialogs.messages.size(), 1);
+        QCOMPARE(m_host->scriptedDialogs.messages[0].caption, QStringLiteral("Complete"));
+        QCOMPARE(m_host->scriptedDialogs.messages[0].text,
+                 QStringLiteral("Completed!\r\rFile Location: ") + path("clip.wav"));
+        QCOMPARE(audioInfo(path("clip.wav")).format & SF_FORMAT_TYPEMASK, int(SF_FORMAT_MPEG));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("clip.wav")});
+    }
+
     // The file holds the whole text even when one word is selected.
     void wholeTextDespiteSelection()
     {
