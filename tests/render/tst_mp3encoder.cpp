@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(writeWav(wav, kSpeech, toneWithPauses(kSpeech, 10, {{5, 0.5}})));
         const QString mp3 = dir.filePath(QStringLiteral("short.mp3"));
         QVERIFY(encodeMp3(loggingEncoder(dir.path()), wav, kSpeech, mp3, 4).made);
-        QCOMPARE(runsLogged(dir.path()), QStringList{QStringLiteral("-y -i %1 %2").arg(wav, mp3)});
+        QCOMPARE(runsLogged(dir.path()), QStringList{QStringLiteral("-v error -y -i %1 %2").arg(wav, mp3)});
     }
 
     void aFailedOrCancelledShareLeavesNothing()

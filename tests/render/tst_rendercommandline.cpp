@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <dirent.h>
+#include <unistd.h>
 
 namespace {
 
@@ -244,6 +245,8 @@ private Q_SLOTS:
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         const QByteArray name = "out-\xe9." + extension.toLatin1();
         QCOMPARE(entryBytes(dir.path()), (QList<QByteArray>{"in.txt", name}));
+        // QTemporaryDir reaches names through Qt's text, which misses this one.
+        ::unlink(QFile::encodeName(dir.path()) + '/' + name);
     }
 
     // kill -9 of a rendering, while its workers speak or while ffmpeg encodes: no process of
