@@ -246,7 +246,7 @@ private Q_SLOTS:
         const QByteArray name = "out-\xe9." + extension.toLatin1();
         QCOMPARE(entryBytes(dir.path()), (QList<QByteArray>{"in.txt", name}));
         // QTemporaryDir reaches names through Qt's text, which misses this one.
-        ::unlink(QFile::encodeName(dir.path()) + '/' + name);
+        ::unlink(QByteArray(QFile::encodeName(dir.path()) + '/' + name).constData());
     }
 
     // kill -9 of a rendering, while its workers speak or while ffmpeg encodes: no process of
