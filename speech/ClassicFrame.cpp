@@ -189,15 +189,14 @@ QWidget *ClassicFrame::buildButtonRow()
 
 void ClassicFrame::connectSettings()
 {
-    connect(m_speed, &QSlider::valueChanged, this,
-            [this](int v) { guarded([&] { host().settings().writeInteger(QStringLiteral("Speed"), v); }); });
-    connect(m_pitch, &QSlider::valueChanged, this,
-            [this](int v) { guarded([&] { host().settings().writeInteger(QStringLiteral("Pitch"), v); }); });
-    connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
-        guarded([&] { host().settings().writeInteger(QStringLiteral("Volume"), v * 5); });
-    });
-    connect(m_formats, &QComboBox::activated, this, [this] {
-        guarded([&] { host().settings().writeString(QStringLiteral("Format"), m_formats->currentText()); });
+    connectGuarded(m_speed, &QSlider::valueChanged, this,
+                   [this](int v) { host().settings().writeInteger(QStringLiteral("Speed"), v); });
+    connectGuarded(m_pitch, &QSlider::valueChanged, this,
+                   [this](int v) { host().settings().writeInteger(QStringLiteral("Pitch"), v); });
+    connectGuarded(m_volume, &QSlider::valueChanged, this,
+                   [this](int v) { host().settings().writeInteger(QStringLiteral("Volume"), v * 5); });
+    connectGuarded(m_formats, &QComboBox::activated, this, [this] {
+        host().settings().writeString(QStringLiteral("Format"), m_formats->currentText());
     });
 }
 

@@ -5,6 +5,7 @@
 #include "render/SpeechMarkup.h"
 #include "shell/ButtonMenu.h"
 #include "shell/DialogService.h"
+#include "shell/FileFilter.h"
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/MemoEditor.h"
@@ -89,10 +90,8 @@ void ClassicRendering::saveAs(const char *kind)
         return;
     }
     const bool mp3 = qstrcmp(kind, "MP3") == 0;
-    QString filter = mp3 ? c.translate("MP3 File (*.mp3)") : c.translate("WAV File (*.wav)");
-    const QString pattern = mp3 ? QStringLiteral("*.mp3") : QStringLiteral("*.wav");
-    if (!filter.contains(pattern)) // a translation that dropped the pattern still filters
-        filter += QStringLiteral(" (") + pattern + QLatin1Char(')');
+    const QString filter = mp3 ? fileFilter(c.translate("MP3 File (*.mp3)"), QStringLiteral("*.mp3"))
+                               : fileFilter(c.translate("WAV File (*.wav)"), QStringLiteral("*.wav"));
     DialogService::FileRequest request;
     request.title = mp3 ? c.translate("Save as MP3...") : c.translate("Save as WAV...");
     request.fileName = withoutExtension(m_lastFileName);

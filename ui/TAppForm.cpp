@@ -1,32 +1,30 @@
 #include "ui/TAppForm.h"
 
+#include "cloud/OpenAIFrame.h"
+#include "cloud/ReplicateFrame.h"
 #include "core/AppIdentity.h"
-#include "core/MakerAddresses.h"
 #include "core/SettingsStore.h"
 #include "core/TextCatalogue.h"
-#include "platform/KeyStore.h"
 #include "platform/SystemShell.h"
+#include "platform/speech/SpVoice.h"
 #include "shell/DialogService.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/MemoEditor.h"
+#include "speech/ClassicFrame.h"
 #include "ui/AboutBox.h"
-#include "ui/KeyKeeper.h"
-#include "ui/KeySettingsPage.h"
+#include "ui/DefaultTabChoice.h"
+#include "ui/EditCommands.h"
+#include "ui/Restarts.h"
 #include "ui/TabStrip.h"
-#include "ui/Workspace.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QFile>
+#include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m_ctx(std::move(context))
@@ -37,37 +35,31 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     setAcceptDrops(true);
     buildWindow();
 
-    // No "Run as Administrator" for root, nor where nothing can raise the rights.
-    const bool canElevate =
-        !m_ctx.shell.isAdministrator() && !m_ctx.shell.findProgram(QStringLiteral("pkexec")).isEmpty();
-    m_menu.runAsAdmin->setVisible(canElevate);
-    m_menu.runAsAdminSeparator->setVisible(canElevate);
+    new Restarts(m_ctx, m_menu, m_keyPages->keyKeeper(), this);
+    m_defaultTab = new DefaultTabChoice(m_ctx.settings, m_menu, this);
     // There is no system voice registry to copy newer voices into: espeak-ng lists
     // every installed voice itself, so the start-up copy has no counterpart here.
 
-    loadKeys();
-    setUpServiceAddress();
-    m_menu.wordWrap->setChecked(m_ctx.settings.readString(QStringLiteral("WordWrap")) == QLatin1String("ON"));
-    const QString defaultTab = m_ctx.settings.readString(QStringLiteral("DefaultNewTab"));
-    (defaultTab == QLatin1String("OpenAI")      ? m_menu.defaultOpenAI
-     : defaultTab == QLatin1String("Replicate") ? m_menu.defaultReplicate
-                                                : m_menu.defaultClassic)
-        ->setChecked(true);
     m_placeholder = m_ctx.catalogue.translate("Write something here...");
     translateWindow();
-    connectCommands();
-    setUpSpeech();
-    connectEditorCommands();
-    connectDocumentCommands();
-    connectServices();
-    connectBatchConversion();
 
-    m_firstShowTimer = new QTimer(this);
-    m_firstShowTimer->setObjectName(QStringLiteral("TimerFormShow"));
-    m_firstShowTimer->setSingleShot(true);
-    m_firstShowTimer->setInterval(1);
-    connectGuarded(m_firstShowTimer, &QTimer::timeout, this, [this] { firstShow(); });
-    m_firstShowTimer->start();
+    SpVoice1 = new SpVoice(m_ctx.engine, this);
+    SpVoice1->setObjectName(QStringLiteral("SpVoice1"));
+    m_classic = new ClassicCommands(*this, m_ctx.engine, m_ctx.shell, m_menu, this);
+    new EditCommands(m_ctx, m_menu, *m_workspace, this);
+    m_documents = new DocumentCommands(m_ctx, m_menu, *m_workspace, this, [this] { createDefaultTab(); });
+    m_help = new HelpCommands(m_ctx, m_menu, this);
+    m_batch = new BatchCommands(
+        {*this, m_classic->rendering(), m_documents->opener(), m_ctx.settingsFolder, m_strip}, m_menu, this);
+    connectCommands();
+    // No tab yet: the Classic-only items wait for the first.
+    setClassicItemsEnabled(false);
+
+    auto *firstShowTimer = new QTimer(this);
+    firstShowTimer->setObjectName(QStringLiteral("TimerFormShow"));
+    firstShowTimer->setSingleShot(true);
+    connectGuarded(firstShowTimer, &QTimer::timeout, this, [this] { firstShow(); });
+    firstShowTimer->start(1);
 }
 
 TAppForm::~TAppForm() = default;
@@ -75,81 +67,56 @@ TAppForm::~TAppForm() = default;
 void TAppForm::buildWindow()
 {
     m_menu.build(menuBar(), this);
-    m_unbuilt = {m_menu.open,    m_menu.speak,  m_menu.saveMp3, m_menu.saveWav,     m_menu.batch,
-                 m_menu.silence, m_menu.pdfium, m_menu.xpdf,    m_menu.contextSpeak};
-    for (QAction *a : std::as_const(m_unbuilt))
-        a->setEnabled(false);
-
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_openAiPage = new KeySettingsPage(QStringLiteral("PageControl1"), QStringLiteral("OpenAI Settings"),
-                                       QStringLiteral("EditApiKey"), central);
-    m_replicatePage =
-        new KeySettingsPage(QStringLiteral("PageControl2"), QStringLiteral("Replicate Settings"),
-                            QStringLiteral("EditReplicateKey"), central);
+    m_keyPages = new KeyPages({m_ctx, *this, m_menu.openAiApi, m_menu.replicateApi,
+                               [this](FrameBase::Kind kind) { openTab(kind); }},
+                              layout, this);
     m_strip = new TabStrip(central);
     m_panelFrames = new QStackedWidget(central);
     m_panelFrames->setObjectName(QStringLiteral("PanelFrames"));
-    layout->addWidget(m_openAiPage);
-    layout->addWidget(m_replicatePage);
     layout->addWidget(m_strip);
     layout->addWidget(m_panelFrames, 1);
     setCentralWidget(central);
     m_workspace = new Workspace(m_strip, m_panelFrames, this);
+    m_appearance = new EditorAppearance(m_ctx.settings, *m_workspace, m_menu.wordWrap, this);
     resize(820, 700);
 }
 
 void TAppForm::translateWindow()
 {
-    const TextCatalogue &c = m_ctx.catalogue;
-    m_menu.translateCaptions(c);
-    m_openAiPage->setPageCaption(c.translate("OpenAI Settings"));
-    m_openAiPage->keyLabel()->setText(c.translate("API Key:"));
-    m_openAiPage->getKeyButton()->setText(c.translate("Get API Key"));
-    m_replicatePage->getKeyButton()->setText(c.translate("Get API Key"));
-    for (KeySettingsPage *page : {m_openAiPage, m_replicatePage})
-        page->setShowCaptions(c.translate("Show"), c.translate("Show key"));
-    m_strip->setAddCaption(c.translate("New tab"));
+    m_menu.translateCaptions(m_ctx.catalogue);
+    m_keyPages->translateCaptions(m_ctx.catalogue);
+    m_strip->setAddCaption(m_ctx.catalogue.translate("New tab"));
 }
 
-void TAppForm::loadKeys()
+void TAppForm::connectCommands()
 {
-    const TextCatalogue &c = m_ctx.catalogue;
-    m_keyKeeper = new KeyKeeper(
-        m_ctx.keys, m_ctx.settings,
-        [this, &c] {
-            m_ctx.dialogs.showMessage(
-                this, QStringLiteral("Talvaro"),
-                c.translate("The keyring did not store the API key; it is kept until the program ends."),
-                DialogService::Icon::Warning);
-        },
-        this);
-    // A key typed just before the program ends is not lost.
-    connect(qApp, &QCoreApplication::aboutToQuit, m_keyKeeper, &KeyKeeper::storePending);
-    m_openAiPage->keyEdit()->setText(m_keyKeeper->load(QStringLiteral("Key")));
-    m_replicatePage->keyEdit()->setText(m_keyKeeper->load(QStringLiteral("ReplicateKey")));
-}
+    const auto command = [this](QAction *item, auto handler) {
+        connectGuarded(item, &QAction::triggered, this, handler);
+    };
+    command(m_menu.newClassic, [this] { YeniSekmeOlustur(); });
+    command(m_menu.newOpenAI, [this] { YeniSekmeOlusturAI(); });
+    command(m_menu.newReplicate, [this] { YeniSekmeOlusturReplicate(); });
+    command(m_menu.closeTab, [this] {
+        if (!m_workspace->closeCurrentTab())
+            m_ctx.shell.quit();
+    });
+    command(m_menu.exit, [this] { m_ctx.shell.quit(); });
+    command(m_menu.options, [this] { setOptionsVisible(m_menu.options->isChecked()); });
+    command(m_menu.wordWrap, [this] { m_appearance->toggleWordWrap(); });
+    command(m_menu.font, [this] { m_appearance->choose(m_ctx.dialogs, this); });
 
-bool TAppForm::wordWrapOn() const
-{
-    return m_menu.wordWrap->isChecked();
-}
-
-FrameBase *TAppForm::currentFrame() const
-{
-    return m_workspace->currentFrame();
-}
-
-QString TAppForm::openAiKey() const
-{
-    return m_openAiPage->keyEdit()->text();
-}
-
-QString TAppForm::replicateKey() const
-{
-    return m_replicatePage->keyEdit()->text();
+    for (const auto &[keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { stepTab(step); });
+    }
+    connectGuarded(m_strip, &TabStrip::addClicked, this, [this] { createDefaultTab(); });
+    connectGuarded(m_workspace, &Workspace::tabChanged, this, [this] { MainMenuDuzelt(); });
+    connect(m_workspace, &Workspace::lastTabClosing, this, [this] { m_ctx.shell.quit(); });
 }
 
 void TAppForm::beginBusy()
@@ -165,8 +132,118 @@ void TAppForm::endBusy()
 void TAppForm::firstShow()
 {
     createDefaultTab();
-    restoreEditorFont();
+    m_appearance->restore();
     if (FrameBase *f = m_workspace->currentFrame())
         f->memo()->selectAll();
-    openStartFiles();
+    m_documents->openStartFiles();
+}
+
+void TAppForm::createDefaultTab()
+{
+    openTab(m_defaultTab->kind());
+}
+
+void TAppForm::openTab(FrameBase::Kind kind)
+{
+    switch (kind) {
+    case FrameBase::Kind::Classic:
+        return YeniSekmeOlustur();
+    case FrameBase::Kind::OpenAI:
+        return YeniSekmeOlusturAI();
+    case FrameBase::Kind::Replicate:
+        return YeniSekmeOlusturReplicate();
+    }
+}
+
+bool TAppForm::roomForTab()
+{
+    if (m_workspace->canCreateFrame())
+        return true;
+    // Tab numbers are never reused within a run, so the table can fill up.
+    m_ctx.dialogs.showMessage(
+        this, m_ctx.catalogue.translate("Warning"),
+        m_ctx.catalogue.translate("No more tabs can be opened until Talvaro is restarted."),
+        DialogService::Icon::Warning);
+    return false;
+}
+
+void TAppForm::beginTab(FrameBase *frame)
+{
+    m_workspace->addFrame(frame, m_ctx.catalogue.translate("New"));
+    frame->translateCaptions();
+    frame->memo()->applyWordWrap(wordWrapOn());
+    m_appearance->applyTo(frame->memo());
+    frame->setInitialText(m_placeholder);
+}
+
+void TAppForm::YeniSekmeOlustur()
+{
+    if (!roomForTab())
+        return;
+    auto *frame = new ClassicFrame(*this, m_panelFrames);
+    beginTab(frame);
+    frame->restoreSettings();
+    if (!m_menu.options->isChecked())
+        frame->setOptionRowsVisible(false);
+    m_classic->attach(frame);
+    MainMenuDuzelt();
+}
+
+void TAppForm::YeniSekmeOlusturAI()
+{
+    if (roomForTab())
+        openCloudTab(new OpenAIFrame(*this, *this, m_panelFrames));
+}
+
+void TAppForm::YeniSekmeOlusturReplicate()
+{
+    if (roomForTab())
+        openCloudTab(new ReplicateFrame(*this, *this, m_panelFrames));
+}
+
+void TAppForm::openCloudTab(FrameBase *frame)
+{
+    beginTab(frame);
+    // Fitting the menu to the new kind hides the other service's page; this one's shows.
+    MainMenuDuzelt();
+    m_keyPages->show(frame->kind());
+}
+
+void TAppForm::MainMenuDuzelt()
+{
+    const FrameBase *frame = m_workspace->currentFrame();
+    if (!frame)
+        return;
+    setClassicItemsEnabled(frame->kind() == FrameBase::Kind::Classic);
+    m_keyPages->fitToTab(frame->kind());
+}
+
+void TAppForm::setClassicItemsEnabled(bool on)
+{
+    for (QAction *a : {m_menu.silence, m_menu.speak, m_menu.saveMp3, m_menu.saveWav, m_menu.batch})
+        a->setEnabled(on);
+}
+
+void TAppForm::setOptionsVisible(bool visible)
+{
+    for (FrameBase *frame : m_workspace->frames())
+        frame->setOptionRowsVisible(visible);
+}
+
+void TAppForm::stepTab(int step)
+{
+    QTabBar *bar = m_strip->tabBar();
+    if (bar->count() > 1 && !m_batch->holdsTab())
+        bar->setCurrentIndex((bar->currentIndex() + step + bar->count()) % bar->count());
+}
+
+void TAppForm::closeEvent(QCloseEvent *event)
+{
+    if (m_batch->holdsTab()) {
+        // The run works in this window's tab: it is cancelled or ends first.
+        event->ignore();
+        QApplication::beep();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

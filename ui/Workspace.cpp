@@ -26,7 +26,7 @@ Workspace::Workspace(TabStrip *strip, QStackedWidget *panelFrames, QObject *pare
 void Workspace::addFrame(FrameBase *frame, const QString &newCaption)
 {
     const int index = ++LastFrameIndex;
-    CurrentFrameIndex = index;
+    m_currentFrameIndex = index;
     ++NewTabNumber;
     frame->setTag(index);
     FrameTable[index] = frame;
@@ -66,7 +66,7 @@ void Workspace::activateTab(int tabIndex)
     if (tag <= 0 || !frame(tag))
         return;
     m_panel->setCurrentWidget(frame(tag));
-    CurrentFrameIndex = tag;
+    m_currentFrameIndex = tag;
     m_tabChangedTimer->start();
 }
 
@@ -95,7 +95,7 @@ bool Workspace::closeCurrentTab()
 {
     if (tabCount() < 2)
         return false;
-    const int tab = m_strip->indexOfFrame(CurrentFrameIndex);
+    const int tab = m_strip->indexOfFrame(m_currentFrameIndex);
     if (tab >= 0)
         closeRequested(tab);
     return true;

@@ -27,7 +27,9 @@ public:
     void addFrame(FrameBase *frame, const QString &newCaption);
 
     FrameBase *frame(int index) const;
-    FrameBase *currentFrame() const { return frame(CurrentFrameIndex); }
+    // The index of the active tab's frame; 0 before the first tab.
+    int CurrentFrameIndex() const { return m_currentFrameIndex; }
+    FrameBase *currentFrame() const { return frame(m_currentFrameIndex); }
     int tabCount() const;
     // Every frame in the table, in index order.
     QList<FrameBase *> frames() const;
@@ -37,7 +39,6 @@ public:
     bool closeCurrentTab();
 
     int LastFrameIndex = 0;
-    int CurrentFrameIndex = 0;
     int NewTabNumber = 0;
 
 Q_SIGNALS:
@@ -51,6 +52,7 @@ private:
     void closeRequested(int tabIndex);
     void releaseFrame(int index);
 
+    int m_currentFrameIndex = 0;
     TabStrip *m_strip;
     QStackedWidget *m_panel;
     QTimer *m_tabChangedTimer; // TimerTabChanged

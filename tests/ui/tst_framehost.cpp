@@ -50,7 +50,7 @@ private Q_SLOTS:
         FrameHost &host = w;
         QCOMPARE(host.currentFrame(), w.workspace().currentFrame());
         w.YeniSekmeOlusturAI();
-        QTRY_COMPARE(host.currentFrame(), w.workspace().frame(w.workspace().CurrentFrameIndex));
+        QTRY_COMPARE(host.currentFrame(), w.workspace().frame(w.workspace().CurrentFrameIndex()));
         QCOMPARE(host.currentFrame()->kind(), FrameBase::Kind::OpenAI);
         QCOMPARE(&host.sharedVoice(), w.findChild<SpVoice *>(QStringLiteral("SpVoice1")));
     }

@@ -69,10 +69,10 @@ private Q_SLOTS:
         w.YeniSekmeOlustur();
         w.YeniSekmeOlustur();
         switchTo(w, 1);
-        QCOMPARE(w.workspace().CurrentFrameIndex, 2);
+        QCOMPARE(w.workspace().CurrentFrameIndex(), 2);
         w.menu().closeTab->trigger();
         w.YeniSekmeOlustur();
-        QCOMPARE(w.workspace().CurrentFrameIndex, 4);
+        QCOMPARE(w.workspace().CurrentFrameIndex(), 4);
         QCOMPARE(w.workspace().currentFrame()->objectName(), QStringLiteral("Frame4"));
         QCOMPARE(captionOf(w, 2), QStringLiteral("New 4"));
         QCOMPARE(w.workspace().frame(2), nullptr);
@@ -89,7 +89,7 @@ private Q_SLOTS:
         Q_EMIT w.tabStrip()->tabBar()->tabCloseRequested(1);
         QTest::qWait(20);
         QCOMPARE(w.workspace().tabCount(), 2);
-        QCOMPARE(w.workspace().CurrentFrameIndex, 3);
+        QCOMPARE(w.workspace().CurrentFrameIndex(), 3);
         QCOMPARE(w.tabStrip()->tabBar()->currentIndex(), 1);
         QTRY_COMPARE(w.focusWidget(), static_cast<QWidget *>(w.workspace().currentFrame()->memo()));
     }
@@ -297,7 +297,7 @@ private Q_SLOTS:
         TAppForm &w = fx.start();
         w.workspace().LastFrameIndex = Workspace::FrameTableSize - 2;
         w.YeniSekmeOlustur();
-        QCOMPARE(w.workspace().CurrentFrameIndex, Workspace::FrameTableSize - 1);
+        QCOMPARE(w.workspace().CurrentFrameIndex(), Workspace::FrameTableSize - 1);
         QCOMPARE(w.workspace().tabCount(), 2);
         w.YeniSekmeOlustur();
         w.YeniSekmeOlusturAI();
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(fx.dialogs.messages.size(), 2);
         QCOMPARE(fx.dialogs.messages[0].text,
                  QStringLiteral("No more tabs can be opened until Talvaro is restarted."));
-        QCOMPARE(w.workspace().CurrentFrameIndex, Workspace::FrameTableSize - 1);
+        QCOMPARE(w.workspace().CurrentFrameIndex(), Workspace::FrameTableSize - 1);
     }
 
     void rightClickActivatesATab()
@@ -316,7 +316,7 @@ private Q_SLOTS:
         QTabBar *bar = w.tabStrip()->tabBar();
         QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(0).center());
         QTest::qWait(20);
-        QCOMPARE(w.workspace().CurrentFrameIndex, 1);
+        QCOMPARE(w.workspace().CurrentFrameIndex(), 1);
     }
 
     void keyboardMovesBetweenTabs()
@@ -327,10 +327,10 @@ private Q_SLOTS:
         w.activateWindow();
         QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
         QTest::qWait(20);
-        QCOMPARE(w.workspace().CurrentFrameIndex, 1);
+        QCOMPARE(w.workspace().CurrentFrameIndex(), 1);
         QTest::keyClick(&w, Qt::Key_PageUp, Qt::ControlModifier);
         QTest::qWait(20);
-        QCOMPARE(w.workspace().CurrentFrameIndex, 2);
+        QCOMPARE(w.workspace().CurrentFrameIndex(), 2);
     }
 
     void draggingTheEmptyStripMovesOnlyAfterThePointerMoves()
