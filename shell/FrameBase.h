@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UiText.h"
+#include "platform/UiText.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,6 @@
 #include "speech/ClassicSpeech.h"
 
 #include "core/TextCatalogue.h"
-#include "core/UiText.h"
 #include "platform/speech/SpVoice.h"
 #include "render/SpeechMarkup.h"
 #include "shell/DialogService.h"
@@ -29,10 +28,6 @@ void selectRange(MemoEditor *memo, int start, int length)
     cursor.setPosition(qBound(start, start + length, last), QTextCursor::KeepAnchor);
     memo->setTextCursor(cursor);
 }
-
-// The audio output's failures, worded in English by the sound layer; shown translated.
-[[maybe_unused]] constexpr UiText kAudioFailures[] = {uiText("No audio output device is available."),
-                                                      uiText("The audio output stopped working.")};
 
 // Skipping this many sentences ends whatever the voice is saying.
 constexpr int AllSentences = 2147483647;
@@ -234,6 +229,7 @@ void ClassicSpeech::comeToRest()
 
 void ClassicSpeech::reportAudioFailure(const QString &message)
 {
+    // The sound layer words its failures in English, marked for the catalogue where it does.
     m_host.dialogs().showMessage(m_host.dialogParent(), m_host.catalogue().translate("Error"),
                                  m_host.catalogue().translate(message), DialogService::Icon::Error);
 }

@@ -1,7 +1,7 @@
 #include "ui/MainMenu.h"
 
 #include "core/TextCatalogue.h"
-#include "core/UiText.h"
+#include "platform/UiText.h"
 
 #include <QAction>
 #include <QActionGroup>

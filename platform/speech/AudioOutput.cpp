@@ -1,11 +1,11 @@
 #include "platform/speech/AudioOutput.h"
 
+#include "platform/UiText.h"
 #include "platform/speech/AudioBuffer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QThread>
 
@@ -30,9 +30,13 @@ void endThread()
     s_thread = nullptr; // one that hangs in the sound server is left to the exit
 }
 
-QString noDevice()
+// The failures as the window shows them, translated; the sound layer words them in English.
+constexpr UiText NoDevice = uiText("No audio output device is available.");
+constexpr UiText Stopped = uiText("The audio output stopped working.");
+
+QString english(UiText text)
 {
-    return QCoreApplication::translate("AudioOutput", "No audio output device is available.");
+    return QString::fromLatin1(text.english);
 }
 
 } // namespace
@@ -78,7 +82,7 @@ void AudioOutput::open(bool suspended)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        fail(noDevice());
+        fail(english(NoDevice));
         return;
     }
     QAudioFormat format;
@@ -90,7 +94,7 @@ void AudioOutput::open(bool suspended)
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &AudioOutput::checkState);
     m_sink->start(&m_source); // waits for the sound server, here rather than on the UI thread
     if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
-        fail(noDevice());
+        fail(english(NoDevice));
         return;
     }
     m_sinceMoved.start();
@@ -134,7 +138,7 @@ void AudioOutput::checkState()
         return;
     const QAudio::Error error = m_sink->error();
     if (m_sink->state() == QAudio::StoppedState && error != QAudio::NoError && error != QAudio::UnderrunError)
-        fail(QCoreApplication::translate("AudioOutput", "The audio output stopped working."));
+        fail(english(Stopped));
 }
 
 void AudioOutput::tick()
@@ -153,7 +157,7 @@ void AudioOutput::tick()
         Q_EMIT m_source.readyRead();
     const int stalledLimit = reading > 0 ? kStalledMs : kStalledAtStartMs;
     if (more && m_sinceMoved.elapsed() > stalledLimit)
-        fail(QCoreApplication::translate("AudioOutput", "The audio output stopped working."));
+        fail(english(Stopped));
     checkState();
 }
 

@@ -48,8 +48,8 @@ QMap<QString, QStringList> textsInCode(QMap<int, QStringList> *byPattern = nullp
         QRegularExpression(QStringLiteral("\\buiText\\(\\s*") + literal + QStringLiteral("\\s*\\)")),
     };
     QMap<QString, QStringList> texts;
-    for (const char *folder :
-         {"core", "shell", "ui", "documents", "render", "speech", "opener", "cloud", "batch", "services"}) {
+    for (const char *folder : {"platform", "core", "shell", "ui", "documents", "render", "speech", "opener",
+                               "cloud", "batch", "services"}) {
         QDirIterator it(sourceDir + u'/' + QLatin1String(folder),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
