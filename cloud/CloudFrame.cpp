@@ -2,9 +2,9 @@
 
 #include "cloud/CloudHost.h"
 #include "cloud/JsonText.h"
+#include "cloud/ServiceAddresses.h"
 #include "core/AtomicFile.h"
 #include "platform/MediaFilePlayer.h"
-#include "platform/http/HttpTransfer.h"
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/MemoEditor.h"
@@ -32,6 +32,8 @@ CloudFrame::CloudFrame(FrameHost &host, CloudHost &cloud, Kind kind, QWidget *pa
 CloudFrame::~CloudFrame()
 {
     m_player->close();
+    m_request.reset(); // cancelled: its answer never comes
+    m_busy.reset();
 }
 
 QWidget *CloudFrame::buildCounterRow()
@@ -59,7 +61,7 @@ QWidget *CloudFrame::buildButtonRow(const QString &panelName, const char *sendNa
     static_cast<QHBoxLayout *>(row->layout())->addStretch(1);
     m_play->hide();
     m_save->hide();
-    connectGuarded(m_send, &QPushButton::clicked, this, [this] { send(); });
+    connectGuarded(m_send, &QPushButton::clicked, this, [this] { sendOrCancel(); });
     connectGuarded(m_play, &QPushButton::clicked, this, [this] { playOrStop(); });
     connectGuarded(m_save, &QPushButton::clicked, this, [this] { save(); });
     return row;
@@ -67,7 +69,7 @@ QWidget *CloudFrame::buildButtonRow(const QString &panelName, const char *sendNa
 
 void CloudFrame::translateButtons()
 {
-    m_send->setText(translate("Send"));
+    m_send->setText(requestRunning() ? translate("Cancel") : translate("Send"));
     m_play->setText(m_playShowsStop ? translate("Stop") : translate("Play"));
     m_save->setText(translate("Save..."));
 }
@@ -94,6 +96,16 @@ std::optional<QString> CloudFrame::keyOrAsk(const QString &key, const QString &c
     return trimmed;
 }
 
+bool CloudFrame::keyMayGoTo(const QString &address, const QString &key)
+{
+    if (key.isEmpty() || ServiceAddresses::keyMayGoTo(address))
+        return true;
+    showBox(translate("ERROR"),
+            translate("The API key is sent only over HTTPS, or to a server on this computer."),
+            DialogService::Icon::Error);
+    return false;
+}
+
 std::optional<QString> CloudFrame::textOrWarn()
 {
     const QString text = lineForm(memo()->toPlainText());
@@ -105,11 +117,47 @@ std::optional<QString> CloudFrame::textOrWarn()
     return text;
 }
 
-http::Result CloudFrame::waitFor(const http::Request &request)
+void CloudFrame::sendOrCancel()
 {
-    BusyCursor busy(host()); // for as long as the request runs, whichever way it ends
-    QCoreApplication::processEvents();
-    return http::performWhileWaiting(request);
+    if (requestRunning()) {
+        endRequest(); // the transfer goes, and with it its answer
+        return;
+    }
+    send();
+}
+
+void CloudFrame::startRequest(const http::Request &request, Handler then)
+{
+    endRequest();
+    m_busy = std::make_unique<BusyCursor>(host());
+    runTransfer(m_request, request, [this, then = std::move(then)](const http::Result &result) {
+        endRequest();
+        then(result);
+    });
+    translateButtons();
+}
+
+void CloudFrame::runTransfer(std::unique_ptr<http::Transfer> &slot, const http::Request &request,
+                             Handler then)
+{
+    slot = std::make_unique<http::Transfer>(request);
+    http::Transfer *transfer = slot.get();
+    connect(transfer, &http::Transfer::finished, this,
+            [&slot, transfer, then = std::move(then)](const http::Result &result) {
+                // The transfer is done; it goes once its signal has returned.
+                if (slot.get() == transfer)
+                    slot.release()->deleteLater();
+                guarded([&] { then(result); });
+            });
+    transfer->start();
+}
+
+void CloudFrame::endRequest()
+{
+    m_request.reset();
+    m_busy.reset();
+    if (m_send)
+        translateButtons();
 }
 
 void CloudFrame::showBox(const QString &caption, const QString &text, DialogService::Icon icon)

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "platform/http/HttpClient.h"
+#include "platform/http/HttpTransfer.h"
 #include "shell/DialogService.h"
 #include "shell/FrameBase.h"
+#include "shell/FrameHost.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class CloudHost;
@@ -26,6 +29,8 @@ public:
     MediaFilePlayer &player() const { return *m_player; }
     // Play/Stop shows Stop: a play started by it has not ended.
     bool playShowsStop() const { return m_playShowsStop; }
+    // A request the user started is under way; Send shows Cancel meanwhile.
+    bool requestRunning() const { return m_request != nullptr; }
 
 protected:
     CloudHost &cloud() const { return m_cloud; }
@@ -39,11 +44,18 @@ protected:
     // Send's first steps: the key trimmed and written back; when it is empty (and
     // required), the settings page, the focus in the key field and the credentials box.
     std::optional<QString> keyOrAsk(const QString &key, const QString &credentialsMessage, bool required);
+    // Whether the key may go to the address (ServiceAddresses::keyMayGoTo); when not,
+    // the ERROR box says why. An empty key goes anywhere.
+    bool keyMayGoTo(const QString &address, const QString &key);
     // The editor's text in line form; when empty, the focus in the editor and a warning.
     std::optional<QString> textOrWarn();
-    // A request the user waits for: the busy cursor, pending messages processed once,
-    // then the transfer on a worker while the window repaints.
-    http::Result waitFor(const http::Request &request);
+    using Handler = std::function<void(const http::Result &)>;
+    // The request the user started (one per tab): the busy cursor, and Send turned into
+    // Cancel, until it ends. The window goes on meanwhile. `then` gets the result on the
+    // UI thread, unless Cancel or closing the tab ended the request first.
+    void startRequest(const http::Request &request, Handler then);
+    // A request of the tab's own, kept in `slot` while it runs; `then` as above.
+    void runTransfer(std::unique_ptr<http::Transfer> &slot, const http::Request &request, Handler then);
     void showBox(const QString &caption, const QString &text, DialogService::Icon icon);
     void setPlayShowsStop(bool stop);
     void showAudioButtons();
@@ -61,10 +73,15 @@ protected:
     void StopAudio();
 
 private:
+    void sendOrCancel();
+    void endRequest();
+
     CloudHost &m_cloud;
     MediaFilePlayer *m_player;
     QPushButton *m_send = nullptr;
     QPushButton *m_play = nullptr;
     QPushButton *m_save = nullptr;
     bool m_playShowsStop = false;
+    std::unique_ptr<http::Transfer> m_request;
+    std::unique_ptr<BusyCursor> m_busy;
 };

@@ -76,3 +76,14 @@ QString lineForm(const QString &plainText)
         result += QLatin1String("\r\n");
     return result;
 }
+
+QString serverText(const QByteArray &bytes)
+{
+    if (bytes.size() <= ServerTextLimit)
+        return QString::fromUtf8(bytes);
+    qsizetype end = ServerTextLimit;
+    // Back to the start of a UTF-8 sequence: continuation bytes are 10xxxxxx.
+    while (end > 0 && (uchar(bytes.at(end)) & 0xC0) == 0x80)
+        --end;
+    return QString::fromUtf8(bytes.left(end)) + QStringLiteral("...");
+}

@@ -22,6 +22,12 @@ QString lowerAscii(const QString &text);
 // for (they would blank out ordinary words).
 QString withoutKey(const QString &text, const QString &key);
 
+// A server's text as a box shows it: at most its first ServerTextLimit bytes, decoded
+// as UTF-8 without a character cut in half, with "..." after a text that was cut. (Boxes
+// show it as plain text: a server's markup never becomes a link.)
+inline constexpr qsizetype ServerTextLimit = 4096;
+QString serverText(const QByteArray &bytes);
+
 // The editor's text as the services get it: every paragraph followed by CR LF, the last
 // one included; an empty editor gives an empty text.
 QString lineForm(const QString &plainText);

@@ -4,6 +4,7 @@
 #include "cloud/JsonText.h"
 #include "cloud/OpenAISpeech.h"
 #include "cloud/ServiceAddresses.h"
+#include "platform/FileReplacement.h"
 #include "platform/MediaFilePlayer.h"
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
@@ -113,30 +114,31 @@ void OpenAIFrame::send()
     if (!key)
         return;
     const auto text = textOrWarn();
-    if (!text)
+    if (!text || !keyMayGoTo(address, *key))
         return;
 
     QFile::remove(audioPath());
     const QByteArray body =
         OpenAISpeech::body(JsonEscape(*text), OpenAISpeech::wireName(m_models->currentText(), models()),
                            OpenAISpeech::wireName(m_voices->currentText(), voices()));
-    const auto outcome = OpenAISpeech::judge(waitFor(OpenAISpeech::request(address, *key, body)), *key);
-    if (outcome.audio) {
-        QFile file(audioPath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(outcome.audioBytes) != outcome.audioBytes.size() || !file.flush()) {
-            const QString message = file.errorString();
-            file.close();
-            file.remove(); // half an MP3 is not the answer
-            showBox(translate("ERROR"), message, DialogService::Icon::Error);
-        }
-    } else {
-        showBox(translate("ERROR"), outcome.errorText, DialogService::Icon::Error);
-    }
-    if (QFile::exists(audioPath())) {
+    startRequest(OpenAISpeech::request(address, *key, body), [this, key = *key](const http::Result &result) {
+        received(OpenAISpeech::judge(result, key));
+    });
+}
+
+void OpenAIFrame::received(const OpenAISpeech::Outcome &outcome)
+{
+    QString error = outcome.errorText;
+    // The audio replaces the file whole; a link planted at its name is not followed.
+    if (outcome.audio)
+        FileReplacement::replace(audioPath(), outcome.audioBytes, &error);
+    const bool audio = QFile::exists(audioPath());
+    if (audio) {
         QApplication::beep();
         showAudioButtons();
     }
+    if (!error.isEmpty())
+        showBox(translate("ERROR"), error, DialogService::Icon::Error);
 }
 
 void OpenAIFrame::save()

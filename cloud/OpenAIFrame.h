@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/CloudFrame.h"
+#include "cloud/OpenAISpeech.h"
 
 class QComboBox;
 class QToolButton;
@@ -31,6 +32,8 @@ private:
     QWidget *buildVoiceRow();
     QWidget *buildModelRow();
     void testVoice(); // Button4Click
+    // The end of a Send: the audio kept, or the ERROR box.
+    void received(const OpenAISpeech::Outcome &outcome);
 
     QComboBox *m_voices = nullptr;
     QComboBox *m_models = nullptr;

@@ -30,6 +30,7 @@ http::Request request(const QString &address, const QString &key, const QByteArr
     r.body = body;
     r.connectTimeoutMs = 10000;
     r.responseTimeoutMs = 60000;
+    r.maxBodyBytes = MaxAudioBytes;
     return r;
 }
 
@@ -43,7 +44,7 @@ Outcome judge(const http::Result &result, const QString &key)
             outcome.audio = true;
             outcome.audioBytes = response->body;
         } else {
-            outcome.errorText = withoutKey(QString::fromUtf8(response->body), key);
+            outcome.errorText = withoutKey(serverText(response->body), key);
             // An empty box would tell nothing: say at least what the server answered.
             if (trimControls(outcome.errorText).isEmpty())
                 outcome.errorText = QStringLiteral("HTTP response code: %1").arg(response->status);

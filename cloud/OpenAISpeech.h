@@ -17,8 +17,13 @@ QString wireName(const QString &shown, const QStringList &listed);
 // and voice are escaped here.
 QByteArray body(const QString &escapedText, const QString &model, const QString &voice);
 
+// The longest answer taken: the service speaks at most 4096 characters, about eight
+// minutes of slow speech; even at a megabit a second that is under 64 MB.
+inline constexpr qint64 MaxAudioBytes = qint64(64) << 20;
+
 // POST to the address + "/v1/audio/speech" with the key as a bearer token (no
-// Authorization header for an empty key), 10 s to connect, 60 s for the answer.
+// Authorization header for an empty key), 10 s to connect, 60 s of silence at most, 70 s
+// in all, MaxAudioBytes at most.
 http::Request request(const QString &address, const QString &key, const QByteArray &body);
 
 // What a speech request came to.

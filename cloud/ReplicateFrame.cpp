@@ -5,7 +5,6 @@
 #include "cloud/ReplicatePrediction.h"
 #include "cloud/ServiceAddresses.h"
 #include "platform/MediaFilePlayer.h"
-#include "platform/http/HttpTransfer.h"
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
 
@@ -128,7 +127,7 @@ void ReplicateFrame::send()
     if (!key)
         return;
     const auto text = textOrWarn();
-    if (!text)
+    if (!text || !keyMayGoTo(ServiceAddresses::replicate(), *key))
         return;
 
     const QString escaped = JsonEscape(*text);
@@ -137,38 +136,43 @@ void ReplicateFrame::send()
                                 : cloneVoiceBody(escaped, m_cloneAddress->text(),
                                                  ExtractLanguageCode(m_languages->currentText()));
     m_status->showMessage(translate("Requesting..."));
-    const Creation creation =
-        readCreation(waitFor(createRequest(ServiceAddresses::replicate(), *key, body)), *key);
+    startRequest(createRequest(ServiceAddresses::replicate(), *key, body),
+                 [this, key = *key](const http::Result &result) { created(readCreation(result, key)); });
+}
+
+void ReplicateFrame::created(const Creation &creation)
+{
+    m_status->showMessage(creation.response.FStatus);
+    if (!creation.response.FStatus.isEmpty()) {
+        m_status->showMessage(translate("Requested. Please Wait..."));
+        if (creation.response.FStatus == QLatin1String("starting")) {
+            cloud().currentPredictionId() = creation.response.FID;
+            if (!creation.response.FID.isEmpty())
+                m_timer->start();
+        }
+    }
+    // Last: nothing of the tab is touched once a box has waited for the user.
     if (creation.notice) {
         if (creation.notice->kind == Notice::Kind::Warning)
             showBox(QStringLiteral("WARNING"), creation.notice->text, DialogService::Icon::Warning);
         else
             showBox(translate("ERROR"), creation.notice->text, DialogService::Icon::Error);
     }
-    m_status->showMessage(creation.response.FStatus);
-    if (creation.response.FStatus.isEmpty())
-        return;
-    m_status->showMessage(translate("Requested. Please Wait..."));
-    if (creation.response.FStatus == QLatin1String("starting")) {
-        cloud().currentPredictionId() = creation.response.FID;
-        if (!creation.response.FID.isEmpty())
-            m_timer->start();
-    }
 }
 
 void ReplicateFrame::readPrediction()
 {
-    // A read that outlasts the interval is not joined by a second one.
-    if (m_reading)
+    // A read or a download that outlasts the interval is not joined by another read. Both
+    // run while the window goes on; closing the tab ends them.
+    if (m_read || m_download)
         return;
-    m_reading = true;
     const QString key = host().replicateKey();
-    const Read read = [&] {
-        const http::Result result = http::performWhileWaiting(
-            readRequest(ServiceAddresses::replicate(), key, cloud().currentPredictionId()));
-        m_reading = false;
-        return readAnswer(result, key);
-    }();
+    runTransfer(m_read, readRequest(ServiceAddresses::replicate(), key, cloud().currentPredictionId()),
+                [this, key](const http::Result &result) { judgeRead(readAnswer(result, key)); });
+}
+
+void ReplicateFrame::judgeRead(const Read &read)
+{
     const Progress progress = judgeAnswer(read.answer);
     switch (progress.step) {
     case Progress::Step::Wait:
@@ -185,19 +189,16 @@ void ReplicateFrame::readPrediction()
     case Progress::Step::Failed:
         m_timer->stop();
         m_status->showMessage(translate("Failed!"));
-        QCoreApplication::processEvents();
         return;
     case Progress::Step::Succeeded:
         m_timer->stop();
         m_status->showMessage(translate("Succeeded"));
-        QCoreApplication::processEvents();
         StopAudio();
         QFile::remove(audioPath());
-        if (!progress.outputAddress.isEmpty())
+        if (progress.outputAddress.isEmpty())
+            audioArrived();
+        else
             fetchOutput(progress.outputAddress);
-        if (QFile::exists(audioPath()))
-            showAudioButtons();
-        QApplication::beep();
         return;
     }
 }
@@ -205,15 +206,30 @@ void ReplicateFrame::readPrediction()
 // DownloadFile: what goes wrong here is the general error report's.
 void ReplicateFrame::fetchOutput(const QString &address)
 {
-    const http::Result result = http::performWhileWaiting(downloadRequest(address, audioPath()));
-    if (const auto *error = std::get_if<http::TransportError>(&result))
-        throw std::runtime_error(withoutKey(error->message, host().replicateKey()).toStdString());
-    // An error page is no audio: it is not kept as if it were.
-    if (const auto *written = std::get_if<http::FileWritten>(&result);
-        written && (written->status < 200 || written->status > 299)) {
-        QFile::remove(audioPath());
-        throw std::runtime_error(QStringLiteral("HTTP response code: %1").arg(written->status).toStdString());
-    }
+    if (!outputMayBeFetched(address, ServiceAddresses::replicate()))
+        throw std::runtime_error(
+            QStringLiteral("The output address is neither HTTPS nor the service's own: %1")
+                .arg(address)
+                .toStdString());
+    runTransfer(m_download, downloadRequest(address, audioPath()), [this](const http::Result &result) {
+        if (const auto *error = std::get_if<http::TransportError>(&result))
+            throw std::runtime_error(withoutKey(error->message, host().replicateKey()).toStdString());
+        // An error page is no audio: it is not kept as if it were.
+        if (const auto *written = std::get_if<http::FileWritten>(&result);
+            written && (written->status < 200 || written->status > 299)) {
+            QFile::remove(audioPath());
+            throw std::runtime_error(
+                QStringLiteral("HTTP response code: %1").arg(written->status).toStdString());
+        }
+        audioArrived();
+    });
+}
+
+void ReplicateFrame::audioArrived()
+{
+    if (QFile::exists(audioPath()))
+        showAudioButtons();
+    QApplication::beep();
 }
 
 void ReplicateFrame::save()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/CloudFrame.h"
+#include "cloud/ReplicatePrediction.h"
 
 class QComboBox;
 class QLineEdit;
@@ -27,6 +28,8 @@ public:
     QComboBox *languageList() const { return m_languages; }
     QStatusBar *statusBar() const { return m_status; }
     QTimer *pollTimer() const { return m_timer; }
+    // A read or the output's download is under way.
+    bool transferRunning() const { return m_read || m_download; }
 
     // The 131 preset speakers and the 16 languages of the cloning model, as listed.
     static QStringList presetSpeakers();
@@ -40,8 +43,12 @@ protected:
 private:
     QWidget *buildVoiceChoiceRow();
     void applyMode();
+    void created(const ReplicatePrediction::Creation &creation);
     void readPrediction(); // TimerReplicateTimer
+    void judgeRead(const ReplicatePrediction::Read &read);
     void fetchOutput(const QString &address);
+    // The end of a success: Play and Save... for the audio there is, and the beep.
+    void audioArrived();
 
     QRadioButton *m_sampleChoice = nullptr;
     QRadioButton *m_cloneChoice = nullptr;
@@ -49,6 +56,7 @@ private:
     QLineEdit *m_cloneAddress = nullptr;
     QComboBox *m_languages = nullptr;
     QStatusBar *m_status = nullptr;
-    QTimer *m_timer = nullptr; // TimerReplicate
-    bool m_reading = false;    // a tick's read is under way
+    QTimer *m_timer = nullptr;                  // TimerReplicate
+    std::unique_ptr<http::Transfer> m_read;     // a tick's read under way
+    std::unique_ptr<http::Transfer> m_download; // the output's download under way
 };

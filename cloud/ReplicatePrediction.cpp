@@ -1,9 +1,12 @@
 #include "cloud/ReplicatePrediction.h"
 
 #include "cloud/JsonText.h"
+#include "cloud/ServiceAddresses.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace ReplicatePrediction {
 namespace {
@@ -81,16 +84,19 @@ http::Request createRequest(const QString &address, const QString &key, const QB
     r.body = body;
     r.connectTimeoutMs = 10000;
     r.responseTimeoutMs = 600000;
+    r.maxBodyBytes = MaxAnswerBytes;
     return r;
 }
 
 http::Request readRequest(const QString &address, const QString &key, const QString &predictionId)
 {
     http::Request r;
-    r.url = address + QStringLiteral("/v1/predictions/") + predictionId;
+    r.url = address + QStringLiteral("/v1/predictions/") +
+            QString::fromLatin1(QUrl::toPercentEncoding(predictionId));
     r.headers = {{"Authorization", "Token " + key.toUtf8()}};
     r.connectTimeoutMs = 10000;
     r.responseTimeoutMs = 600000;
+    r.maxBodyBytes = MaxAnswerBytes;
     return r;
 }
 
@@ -101,7 +107,23 @@ http::Request downloadRequest(const QString &url, const QString &path)
     r.downloadPath = path;
     r.connectTimeoutMs = 5000;
     r.responseTimeoutMs = 50000;
+    r.maxBodyBytes = MaxOutputBytes;
     return r;
+}
+
+bool isPredictionId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return pattern.match(id).hasMatch();
+}
+
+bool outputMayBeFetched(const QString &outputAddress, const QString &serviceAddress)
+{
+    const QUrl url(outputAddress, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ||
+           ServiceAddresses::origin(outputAddress) == ServiceAddresses::origin(serviceAddress);
 }
 
 Creation readCreation(const http::Result &result, const QString &key)
@@ -119,7 +141,7 @@ Creation readCreation(const http::Result &result, const QString &key)
         if (const auto object = parseObject(response->body)) {
             if (const auto status = textMember(*object, QStringLiteral("status")))
                 c.response.FStatus = lowerAscii(*status);
-            if (const auto id = textMember(*object, QStringLiteral("id")))
+            if (const auto id = textMember(*object, QStringLiteral("id")); id && isPredictionId(*id))
                 c.response.FID = *id;
         }
     } else if (response->status == 402) {

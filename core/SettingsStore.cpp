@@ -73,7 +73,9 @@ SettingsStore::SettingsStore(QString filePath) : m_path(std::move(filePath)) {}
 
 bool SettingsStore::isSecretKey(const QString &key)
 {
-    return key == QLatin1String("Key") || key == QLatin1String("ReplicateKey");
+    // "Key <origin>" holds the key of another OpenAI-compatible server.
+    return key == QLatin1String("Key") || key == QLatin1String("ReplicateKey") ||
+           key.startsWith(QLatin1String("Key "));
 }
 
 QByteArray SettingsStore::currentText() const

@@ -38,7 +38,7 @@ public:
     // Every write is already on disk; kept so callers can say where a batch of writes ends.
     void flush() {}
 
-    // Keys whose values are secrets.
+    // Keys whose values are secrets: "Key", "ReplicateKey" and "Key <origin>".
     static bool isSecretKey(const QString &key);
 
 private:

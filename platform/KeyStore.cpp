@@ -20,15 +20,24 @@ QKeychain::Error runJob(QKeychain::Job &job)
 
 KeyStore::KeyStore(QString service) : m_service(std::move(service)) {}
 
-bool KeyStore::available()
+KeyStore::State KeyStore::state()
 {
-    if (m_available < 0) {
-        QKeychain::ReadPasswordJob probe(m_service);
-        probe.setKey(QStringLiteral("probe"));
-        const QKeychain::Error error = runJob(probe);
-        m_available = (error == QKeychain::NoError || error == QKeychain::EntryNotFound) ? 1 : 0;
+    if (m_known)
+        return *m_known;
+    QKeychain::ReadPasswordJob probe(m_service);
+    probe.setKey(QStringLiteral("probe"));
+    switch (runJob(probe)) {
+    case QKeychain::NoError:
+    case QKeychain::EntryNotFound:
+        m_known = State::Running;
+        return State::Running;
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return State::Locked; // not remembered: the user may unlock it later
+    default:
+        m_known = State::Absent;
+        return State::Absent;
     }
-    return m_available == 1;
 }
 
 QString KeyStore::read(const QString &name)

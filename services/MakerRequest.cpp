@@ -11,6 +11,7 @@ http::Request formPost(const QString &url, const QByteArray &form, int timeoutMs
     request.body = form;
     request.connectTimeoutMs = timeoutMs;
     request.responseTimeoutMs = timeoutMs;
+    request.maxBodyBytes = MaxAnswerBytes;
     return request;
 }
 

@@ -3,13 +3,11 @@
 #include "core/AppIdentity.h"
 #include "core/MakerAddresses.h"
 #include "core/TextCatalogue.h"
-#include "platform/http/HttpTransfer.h"
 #include "services/MakerRequest.h"
 #include "services/MarkPanel.h"
 #include "services/ServiceIcons.h"
 #include "shell/DialogService.h"
 #include "shell/GeneralErrorHandler.h"
-#include "shell/ScopedBusyCursor.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -127,6 +125,10 @@ FeedbackRules::Feedback TFeedbackForm::feedback() const
 
 void TFeedbackForm::BitBtn1Click()
 {
+    if (sending()) {
+        endSending(); // Cancel
+        return;
+    }
     const FeedbackRules::Feedback f = feedback();
     if (FeedbackRules::messageEmpty(f)) {
         m_message->setFocus();
@@ -141,14 +143,33 @@ void TFeedbackForm::BitBtn1Click()
     }
     const QByteArray form = MakerForm::encode(
         FeedbackRules::formFields(f, AppIdentity::AppDisplayName(), AppIdentity::AppVersionText()));
-    std::optional<QByteArray> answer;
-    try {
-        const ScopedBusyCursor busy;
-        answer = MakerRequest::answer(http::performWhileWaiting(
-            MakerRequest::formPost(MakerAddresses::feedbackService(), form, timeoutMs)));
-    } catch (const std::exception &) {
-        // Counts as not delivered.
-    }
+    m_busy = std::make_unique<ScopedBusyCursor>();
+    m_transfer = std::make_unique<http::Transfer>(
+        MakerRequest::formPost(MakerAddresses::feedbackService(), form, timeoutMs));
+    connectGuarded(m_transfer.get(), &http::Transfer::finished, this, [this](const http::Result &result) {
+        m_transfer.release()->deleteLater(); // done; it goes once its signal has returned
+        endSending();
+        answered(MakerRequest::answer(result));
+    });
+    m_transfer->start();
+    m_send->setText(m_catalogue.translate("Cancel"));
+}
+
+void TFeedbackForm::endSending()
+{
+    m_transfer.reset();
+    m_busy.reset();
+    m_send->setText(m_catalogue.translate("Send"));
+}
+
+void TFeedbackForm::done(int result)
+{
+    endSending(); // closing the window cancels what it was sending
+    QDialog::done(result);
+}
+
+void TFeedbackForm::answered(const std::optional<QByteArray> &answer)
+{
     if (answer && FeedbackRules::delivered(*answer)) {
         m_dialogs.showMessage(this, m_catalogue.translate("Success"),
                               m_catalogue.translate("Your feedback is received.") + QStringLiteral("\r\r") +

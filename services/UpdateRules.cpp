@@ -93,10 +93,9 @@ bool updateAvailable(const QString &newVersion, const QString &appVersion, int d
 QUrl downloadAddress(const QString &url, const QString &homePage)
 {
     const QUrl address(url, QUrl::StrictMode);
-    const bool web =
-        address.isValid() && !address.host().isEmpty() &&
-        (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
-    return web ? address : QUrl(homePage);
+    const bool secure =
+        address.isValid() && !address.host().isEmpty() && address.scheme() == QLatin1String("https");
+    return secure ? address : QUrl(homePage);
 }
 
 QString dayText(const QDate &date, const QLocale &locale)

@@ -43,9 +43,9 @@ bool isNumericVersion(const QString &version);
 // numeric, and on one of the day's first three requests.
 bool updateAvailable(const QString &newVersion, const QString &appVersion, int dayCount);
 
-// What the popup's link opens: the download address when it is a web address (http or
-// https with a host), else the home page. An address from the service never names a
-// local file or program.
+// What the popup's link opens: the download address when it is an https address with a
+// host, else the home page. An address from the service never names a local file or
+// program, nor a plain-http page that anyone on the way could swap.
 QUrl downloadAddress(const QString &url, const QString &homePage);
 
 // The date as the day's key in the user's short date format.

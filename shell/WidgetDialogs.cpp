@@ -47,6 +47,8 @@ void prepare(QFileDialog &dialog, const DialogService::FileRequest &request)
 void WidgetDialogs::showMessage(QWidget *parent, const QString &caption, const QString &text, Icon icon)
 {
     QMessageBox box(boxIcon(icon), caption, displayText(text), QMessageBox::Ok, parent);
+    // Messages are plain text: markup in a server's answer or a file name is shown as it is.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -55,6 +57,7 @@ bool WidgetDialogs::confirm(QWidget *parent, const QString &title, const QString
 {
     QMessageBox box(QMessageBox::Question, title, displayText(message), QMessageBox::Yes | QMessageBox::No,
                     parent);
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(yesCaption);
     box.button(QMessageBox::No)->setText(noCaption);
     return box.exec() == QMessageBox::Yes;

@@ -18,10 +18,17 @@ KeyKeeper::KeyKeeper(KeyStore &keys, SettingsStore &settings, std::function<void
 
 QString KeyKeeper::load(const QString &settingsKey)
 {
-    QString value = m_keys.available() ? m_keys.read(settingsKey) : QString();
-    if (value.isEmpty())
-        value = m_settings.readString(settingsKey);
-    return value;
+    const QString inTheClear = m_settings.readString(settingsKey);
+    if (m_keys.state() != KeyStore::State::Running)
+        return inTheClear; // a locked keyring is asked again next time
+    const QString kept = m_keys.read(settingsKey);
+    if (inTheClear.isEmpty())
+        return kept;
+    // A key left in the clear (by a run without a keyring) moves into the keyring now; the
+    // keyring's own key wins over it.
+    if (!kept.isEmpty() || m_keys.write(settingsKey, inTheClear))
+        m_settings.writeString(settingsKey, QString());
+    return kept.isEmpty() ? inTheClear : kept;
 }
 
 void KeyKeeper::edited(const QString &settingsKey, const QString &value)
@@ -51,11 +58,13 @@ void KeyKeeper::removeAll()
 
 void KeyKeeper::store(const QString &settingsKey, const QString &value)
 {
-    if (!m_keys.available()) {
+    const KeyStore::State keyring = m_keys.state();
+    if (keyring == KeyStore::State::Absent) {
         m_settings.writeString(settingsKey, value);
         return;
     }
-    if (!m_keys.write(settingsKey, value)) {
+    // A locked keyring is not an absent one: the key is not put in the clear.
+    if (keyring == KeyStore::State::Locked || !m_keys.write(settingsKey, value)) {
         if (!std::exchange(m_refusalTold, true))
             m_tellRefused();
         return;

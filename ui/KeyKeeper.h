@@ -8,11 +8,13 @@
 class KeyStore;
 class SettingsStore;
 
-// Where the two API keys ("Key", "ReplicateKey") are kept: in the keyring where one
-// runs, otherwise in "settings.ini". An edit is stored once the user pauses or leaves
-// the field, never from the keystroke itself (the keyring waits in an event loop of its
-// own). A keyring that refuses a key does not push it into the clear: the key stays for
-// this run only, and the user is told once.
+// Where the API keys ("Key", "ReplicateKey", and "Key <origin>" for other OpenAI-compatible
+// servers) are kept: in the keyring where one runs, otherwise in "settings.ini". A key
+// found in "settings.ini" while a keyring runs moves into it when loaded. An edit is
+// stored once the user pauses or leaves the field, never from the keystroke itself (the
+// keyring waits in an event loop of its own). A keyring that refuses a key, or is locked,
+// does not push it into the clear: the key stays for this run only, the user is told
+// once, and the keyring is asked again at the next store.
 class KeyKeeper : public QObject
 {
     Q_OBJECT
@@ -20,7 +22,8 @@ public:
     KeyKeeper(KeyStore &keys, SettingsStore &settings, std::function<void()> tellRefused,
               QObject *parent = nullptr);
 
-    // The stored key, from the keyring or else from the settings.
+    // The stored key, from the keyring or else from the settings (moving it into a
+    // running keyring).
     QString load(const QString &settingsKey);
     // The field changed: stored after a pause.
     void edited(const QString &settingsKey, const QString &value);

@@ -24,11 +24,6 @@ namespace {
 
 const QString AddressKey = QStringLiteral("OpenAIAddress");
 
-QString settingsKey(FrameBase::Kind service)
-{
-    return service == FrameBase::Kind::OpenAI ? QStringLiteral("Key") : QStringLiteral("ReplicateKey");
-}
-
 constexpr FrameBase::Kind Services[] = {FrameBase::Kind::OpenAI, FrameBase::Kind::Replicate};
 
 } // namespace
@@ -72,8 +67,8 @@ void KeyPages::loadKeys()
         this);
     // A key typed just before the program ends is not lost.
     connect(qApp, &QCoreApplication::aboutToQuit, m_keeper, &KeyKeeper::storePending);
-    for (FrameBase::Kind service : Services)
-        page(service)->keyEdit()->setText(m_keeper->load(settingsKey(service)));
+    // The OpenAI key follows the API address (setUpAddress).
+    m_replicate->keyEdit()->setText(m_keeper->load(keyName(FrameBase::Kind::Replicate)));
 }
 
 void KeyPages::setUpAddress()
@@ -83,8 +78,31 @@ void KeyPages::setUpAddress()
         m_openAi->addField(QStringLiteral("EditApiAddress"), m_ctx.app.catalogue.translate("API Address:"));
     m_address->setPlaceholderText(ServiceAddresses::openAiDefault());
     m_address->setText(m_ctx.app.settings.readString(AddressKey));
-    connectGuarded(m_address, &QLineEdit::textEdited, this,
-                   [this](const QString &text) { m_ctx.app.settings.writeString(AddressKey, text); });
+    commitAddress();
+    // Taken when the user leaves the field (or presses Enter), not at every keystroke: the
+    // key field changes with it.
+    connectGuarded(m_address, &QLineEdit::editingFinished, this, [this] { commitAddress(); });
+}
+
+void KeyPages::commitAddress()
+{
+    const QString address = m_address->text();
+    if (address == m_committedAddress && !m_openAiKeyName.isEmpty())
+        return;
+    m_ctx.app.settings.writeString(AddressKey, address);
+    m_committedAddress = address;
+    const QString name = ServiceAddresses::openAiKeyName(ServiceAddresses::openAi(address));
+    if (name == m_openAiKeyName)
+        return;
+    // Each server has its own key: the field now shows the one given for this address.
+    m_keeper->storePending();
+    m_openAiKeyName = name;
+    m_openAi->keyEdit()->setText(m_keeper->load(name));
+}
+
+QString KeyPages::keyName(FrameBase::Kind service) const
+{
+    return service == FrameBase::Kind::OpenAI ? m_openAiKeyName : QStringLiteral("ReplicateKey");
 }
 
 void KeyPages::connectPages()
@@ -98,7 +116,7 @@ void KeyPages::connectPages()
         });
         QLineEdit *edit = page(service)->keyEdit();
         connect(edit, &QLineEdit::textEdited, this,
-                [this, key = settingsKey(service)](const QString &text) { m_keeper->edited(key, text); });
+                [this, service](const QString &text) { m_keeper->edited(keyName(service), text); });
         connectGuarded(edit, &QLineEdit::editingFinished, this, [this] { m_keeper->storePending(); });
     }
     connect(m_openAi, &KeySettingsPage::getKeyClicked, this,
@@ -124,13 +142,13 @@ QString KeyPages::key(FrameBase::Kind service) const
 
 QString KeyPages::openAiAddress() const
 {
-    return m_address->text();
+    return m_committedAddress;
 }
 
 void KeyPages::setServiceKey(FrameBase::Kind service, const QString &key)
 {
     page(service)->keyEdit()->setText(key);
-    m_keeper->edited(settingsKey(service), key);
+    m_keeper->edited(keyName(service), key);
     m_keeper->storePending();
 }
 

@@ -58,6 +58,10 @@ private:
     QAction *item(FrameBase::Kind service) const;
     void loadKeys();
     void setUpAddress();
+    // The address field's text becomes the OpenAI address; the key field shows its key.
+    void commitAddress();
+    // The name the service's key is stored under ("Key <origin>" for other OpenAI servers).
+    QString keyName(FrameBase::Kind service) const;
     void connectPages();
 
     Context m_ctx;
@@ -66,4 +70,6 @@ private:
     KeySettingsPage *m_replicate;
     KeyKeeper *m_keeper = nullptr;
     QLineEdit *m_address = nullptr; // EditApiAddress
+    QString m_committedAddress;     // what openAiAddress() answers
+    QString m_openAiKeyName;        // the name the OpenAI key field is stored under
 };

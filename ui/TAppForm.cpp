@@ -8,6 +8,7 @@
 #include "platform/SystemShell.h"
 #include "platform/speech/SpVoice.h"
 #include "shell/DialogService.h"
+#include "shell/FrameBase.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
@@ -26,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m_ctx(std::move(context))
 {
@@ -62,7 +64,13 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     firstShowTimer->start(1);
 }
 
-TAppForm::~TAppForm() = default;
+TAppForm::~TAppForm()
+{
+    // The frames go first, while the window they reach through FrameHost is whole (a
+    // frame with a request under way ends it, and its busy cursor, as it goes).
+    for (FrameBase *frame : m_workspace->frames())
+        std::unique_ptr<FrameBase> released(frame);
+}
 
 void TAppForm::buildWindow()
 {

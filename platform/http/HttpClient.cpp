@@ -1,13 +1,24 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/FileReplacement.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
+// CURLOPT_PROTOCOLS_STR and CURLOPT_REDIR_PROTOCOLS_STR, which keep requests to http and
+// https, came with 7.85.
+#if LIBCURL_VERSION_NUM < 0x075500
+#error "libcurl 7.85 or later is needed"
+#endif
+
 namespace http {
 namespace {
+
+constexpr unsigned MinimumCurl = 0x075500;
+constexpr int PollMs = 50;                    // how soon a cancel is seen
+constexpr qint64 MaxHeaderBytes = 256 * 1024; // all header lines of one answer, redirects included
 
 void initialiseOnce()
 {
@@ -15,18 +26,26 @@ void initialiseOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+const QByteArray &extraCertificateAuthorities()
+{
+    static const QByteArray file = qgetenv("TALVARO_EXTRA_CA_FILE");
+    return file;
+}
+
 // What the callbacks of one transfer share.
 struct Transfer
 {
     QByteArray body;
-    QFile *file = nullptr;
+    FileReplacement *file = nullptr;
     QString fileError;
     QElapsedTimer sinceLastData;
-    qint64 responseTimeoutMs = 0;
+    qint64 maxBodyBytes = 0;
+    qint64 bodyBytes = 0;
+    qint64 headerBytes = 0;
     curl_off_t sent = 0;
     curl_off_t received = 0;
-    bool idleTimedOut = false;
-    const std::atomic<bool> *cancel = nullptr;
+    bool tooLarge = false;
+    bool headersTooLarge = false;
 };
 
 size_t receive(char *data, size_t size, size_t count, void *user)
@@ -34,39 +53,45 @@ size_t receive(char *data, size_t size, size_t count, void *user)
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
     t->sinceLastData.restart();
+    if (t->bodyBytes + qint64(n) > t->maxBodyBytes) {
+        t->tooLarge = true;
+        return 0; // makes libcurl end the transfer with CURLE_WRITE_ERROR
+    }
+    t->bodyBytes += qint64(n);
     if (!t->file) {
         t->body.append(data, qsizetype(n));
         return n;
     }
-    if (t->file->write(data, qint64(n)) != qint64(n)) {
+    if (!t->file->write(data, qint64(n))) {
         t->fileError = t->file->errorString();
-        return 0; // makes libcurl end the transfer with CURLE_WRITE_ERROR
+        return 0;
     }
     return n;
 }
 
-// Header lines are signs of life too.
+// Header lines are signs of life too, and count against their own limit.
 size_t header(char *, size_t size, size_t count, void *user)
 {
-    static_cast<Transfer *>(user)->sinceLastData.restart();
-    return size * count;
+    auto *t = static_cast<Transfer *>(user);
+    const size_t n = size * count;
+    t->sinceLastData.restart();
+    t->headerBytes += qint64(n);
+    if (t->headerBytes > MaxHeaderBytes) {
+        t->headersTooLarge = true;
+        return 0;
+    }
+    return n;
 }
 
-// Called by libcurl often while the transfer runs, also when nothing moves.
+// Called by libcurl while the transfer runs: a long upload or download that keeps moving
+// is not a silence.
 int progress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
     auto *t = static_cast<Transfer *>(user);
-    if (t->cancel && t->cancel->load())
-        return 1;
-    // A long upload or download that keeps moving is not a silence.
     if (received != t->received || sent != t->sent) {
         t->received = received;
         t->sent = sent;
         t->sinceLastData.restart();
-    }
-    if (t->sinceLastData.elapsed() > t->responseTimeoutMs) {
-        t->idleTimedOut = true;
-        return 1;
     }
     return 0;
 }
@@ -75,43 +100,87 @@ struct CurlDeleter
 {
     void operator()(CURL *c) const { curl_easy_cleanup(c); }
 };
+struct MultiDeleter
+{
+    void operator()(CURLM *m) const { curl_multi_cleanup(m); }
+};
 struct SlistDeleter
 {
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
-TransportError failed(QFile *file, QString message)
+// Sets the options and remembers the first one libcurl refused: a request never goes
+// out with a safeguard silently missing.
+class Options
 {
-    if (file) {
-        file->close();
-        file->remove();
+public:
+    explicit Options(CURL *c) : m_curl(c) {}
+    template <typename T> void set(CURLoption option, T value, const char *name)
+    {
+        if (curl_easy_setopt(m_curl, option, value) != CURLE_OK && !m_refused)
+            m_refused = name;
     }
-    return {std::move(message)};
+    const char *refused() const { return m_refused; }
+
+private:
+    CURL *m_curl;
+    const char *m_refused = nullptr;
+};
+#define SET_OPTION(options, option, value) (options).set(option, value, #option)
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= 1 << 20 ? QStringLiteral("%1 MB").arg(bytes >> 20)
+                            : QStringLiteral("%1 KB").arg(bytes >> 10);
+}
+
+TransportError failure(QString message, TransportError::Kind kind = TransportError::Kind::Failed)
+{
+    return {std::move(message), kind};
 }
 
 } // namespace
 
+int deadlineMs(const Request &request)
+{
+    return request.totalTimeoutMs > 0 ? request.totalTimeoutMs
+                                      : request.connectTimeoutMs + request.responseTimeoutMs;
+}
+
 Result perform(const Request &request, const std::atomic<bool> *cancel)
 {
     initialiseOnce();
+    if (curl_version_info(CURLVERSION_NOW)->version_num < MinimumCurl)
+        return failure(QStringLiteral("The HTTP client needs libcurl 7.85 or later; this is %1.")
+                           .arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version)));
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        return TransportError{QStringLiteral("The HTTP client could not be created.")};
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!curl || !multi)
+        return failure(QStringLiteral("The HTTP client could not be created."));
     CURL *c = curl.get();
+    Options options(c);
 
     const QByteArray url = request.url.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    SET_OPTION(options, CURLOPT_URL, url.constData());
+    SET_OPTION(options, CURLOPT_NOSIGNAL, 1L);
+    SET_OPTION(options, CURLOPT_PROTOCOLS_STR, "http,https");
     // Follow redirects as a browser would, but never from https down to http.
     const bool secure = request.url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    SET_OPTION(options, CURLOPT_FOLLOWLOCATION, 1L);
+    SET_OPTION(options, CURLOPT_MAXREDIRS, 10L);
+    SET_OPTION(options, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    SET_OPTION(options, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    SET_OPTION(options, CURLOPT_SSL_VERIFYPEER, 1L);
+    SET_OPTION(options, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extraCertificateAuthorities().isEmpty())
+        SET_OPTION(options, CURLOPT_CAINFO, extraCertificateAuthorities().constData());
+    SET_OPTION(options, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    SET_OPTION(options, CURLOPT_TIMEOUT_MS, long(deadlineMs(request)));
+    // An answer that announces its length is refused before its body comes.
+    SET_OPTION(options, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    SET_OPTION(options, CURLOPT_ERRORBUFFER, errorBuffer);
 
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     const auto addHeader = [&headers](const QByteArray &line) {
@@ -122,67 +191,110 @@ Result perform(const Request &request, const std::atomic<bool> *cancel)
     };
     for (const auto &[name, value] : request.headers)
         if (!addHeader(name + ": " + value))
-            return TransportError{QStringLiteral("Out of memory.")};
+            return failure(QStringLiteral("Out of memory."));
     // libcurl would add "Expect: 100-continue" to larger bodies and wait for it.
     if (!addHeader("Expect:"))
-        return TransportError{QStringLiteral("Out of memory.")};
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        return failure(QStringLiteral("Out of memory."));
+    SET_OPTION(options, CURLOPT_HTTPHEADER, headers.get());
 
     if (request.method == "POST") {
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
+        SET_OPTION(options, CURLOPT_POST, 1L);
+        SET_OPTION(options, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        SET_OPTION(options, CURLOPT_POSTFIELDS, request.body.constData());
     } else if (request.method != "GET") {
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        SET_OPTION(options, CURLOPT_CUSTOMREQUEST, request.method.constData());
     }
 
     Transfer transfer;
-    transfer.cancel = cancel;
-    transfer.responseTimeoutMs = request.responseTimeoutMs;
-    std::unique_ptr<QFile> file;
+    transfer.maxBodyBytes = request.maxBodyBytes;
+    std::unique_ptr<FileReplacement> file;
     if (!request.downloadPath.isEmpty()) {
-        file = std::make_unique<QFile>(request.downloadPath);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return TransportError{file->errorString()};
+        file = std::make_unique<FileReplacement>(request.downloadPath);
+        if (!file->open())
+            return failure(file->errorString());
         transfer.file = file.get();
     }
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &receive);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    SET_OPTION(options, CURLOPT_WRITEFUNCTION, &receive);
+    SET_OPTION(options, CURLOPT_WRITEDATA, &transfer);
+    SET_OPTION(options, CURLOPT_HEADERFUNCTION, &header);
+    SET_OPTION(options, CURLOPT_HEADERDATA, &transfer);
+    SET_OPTION(options, CURLOPT_NOPROGRESS, 0L);
+    SET_OPTION(options, CURLOPT_XFERINFOFUNCTION, &progress);
+    SET_OPTION(options, CURLOPT_XFERINFODATA, &transfer);
+    if (options.refused())
+        return failure(QStringLiteral("The HTTP client (libcurl %1) refused the option %2.")
+                           .arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version),
+                                QString::fromLatin1(options.refused())));
 
+    // The multi interface lets this loop look at the cancel and the silence between
+    // short waits, instead of waiting for libcurl's next progress call.
+    if (curl_multi_add_handle(multi.get(), c) != CURLM_OK)
+        return failure(QStringLiteral("The HTTP client could not be created."));
     transfer.sinceLastData.start();
-    const CURLcode code = curl_easy_perform(c);
+    bool cancelled = false;
+    bool silent = false;
+    CURLcode code = CURLE_OK;
+    for (int running = 1; running;) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running)
+            break;
+        if (cancel && cancel->load()) {
+            cancelled = true;
+            break;
+        }
+        if (transfer.sinceLastData.elapsed() > request.responseTimeoutMs) {
+            silent = true;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, PollMs, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == c)
+            code = message->data.result;
+    curl_multi_remove_handle(multi.get(), c);
+
+    if (cancelled)
+        return failure(QStringLiteral("The request was cancelled."), TransportError::Kind::Cancelled);
+    if (silent)
+        return failure(
+            QStringLiteral("The operation timed out: no answer for %1 ms.").arg(request.responseTimeoutMs),
+            TransportError::Kind::TimedOut);
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return failure(QStringLiteral("The answer is larger than %1: the transfer was stopped there.")
+                           .arg(sizeText(request.maxBodyBytes)),
+                       TransportError::Kind::TooLarge);
+    if (transfer.headersTooLarge)
+        return failure(
+            QStringLiteral("The answer's headers are larger than %1: the transfer was stopped there.")
+                .arg(sizeText(MaxHeaderBytes)),
+            TransportError::Kind::TooLarge);
+    if (code == CURLE_OPERATION_TIMEDOUT && transfer.headerBytes > 0)
+        return failure(QStringLiteral("The operation timed out: the answer was not complete within %1 s.")
+                           .arg(deadlineMs(request) / 1000.0),
+                       TransportError::Kind::TimedOut);
     if (code != CURLE_OK) {
         QString message;
-        if (transfer.idleTimedOut)
-            message = QStringLiteral("The operation timed out: no answer for %1 ms.")
-                          .arg(request.responseTimeoutMs);
-        else if (code == CURLE_ABORTED_BY_CALLBACK)
-            message = QStringLiteral("The request was cancelled.");
-        else if (!transfer.fileError.isEmpty())
+        if (!transfer.fileError.isEmpty())
             message = transfer.fileError;
         else if (errorBuffer[0])
             message = QString::fromUtf8(errorBuffer);
         else
             message = QString::fromUtf8(curl_easy_strerror(code));
-        return failed(file.get(), message);
+        return failure(message, code == CURLE_OPERATION_TIMEDOUT ? TransportError::Kind::TimedOut
+                                                                 : TransportError::Kind::Failed);
     }
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (!file)
         return Response{int(status), std::move(transfer.body)};
-    if (!file->flush()) {
-        const QString message = file->errorString();
-        return failed(file.get(), message);
-    }
-    const qint64 size = file->size();
-    file->close();
-    return FileWritten{int(status), request.downloadPath, size};
+    if (!file->commit())
+        return failure(file->errorString());
+    return FileWritten{int(status), request.downloadPath, transfer.bodyBytes};
 }
 
 } // namespace http

@@ -1,6 +1,7 @@
 #include "cloud/JsonText.h"
 #include "cloud/OpenAISpeech.h"
 #include "cloud/ReplicatePrediction.h"
+#include "cloud/ServiceAddresses.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -204,6 +205,114 @@ private Q_SLOTS:
         QCOMPARE(download.downloadPath, QStringLiteral("/f/temp.wav"));
         QCOMPARE(download.connectTimeoutMs, 5000);
         QCOMPARE(download.responseTimeoutMs, 50000);
+        // Each has a deadline (both time-outs) and a size limit.
+        QCOMPARE(http::deadlineMs(create), 610000);
+        QCOMPARE(http::deadlineMs(download), 55000);
+        QCOMPARE(download.maxBodyBytes, qint64(128) << 20);
+        QCOMPARE(read.maxBodyBytes, qint64(4) << 20);
+    }
+
+    // Only the service's own kind of id is read, and it goes into the path as one segment.
+    void predictionIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("as the service makes them") << QStringLiteral("ufawqhfynnddngldkgtslldrkq") << true;
+        QTest::newRow("dashes, underscores, capitals") << QStringLiteral("a-B_9") << true;
+        QTest::newRow("parent path") << QStringLiteral("../../v1/account?x=") << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("percent") << QStringLiteral("a%2Fb") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("65 characters") << QString(65, QLatin1Char('a')) << false;
+    }
+    void predictionIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, accepted);
+        QCOMPARE(isPredictionId(id), accepted);
+        const Creation c =
+            readCreation(answer(201, "{\"status\": \"starting\", \"id\": \"" + id.toUtf8() + "\"}"),
+                         QStringLiteral("r8_k"));
+        QCOMPARE(c.response.FID, accepted ? id : QString());
+        const QUrl read(
+            readRequest(QStringLiteral("https://api.replicate.com"), QStringLiteral("r8_k"), id).url);
+        if (accepted)
+            QCOMPARE(read.path(QUrl::FullyEncoded), QStringLiteral("/v1/predictions/") + id);
+        else if (!id.isEmpty())
+            QVERIFY2(read.path(QUrl::FullyEncoded).count(QLatin1Char('/')) == 3 && read.query().isEmpty(),
+                     qPrintable(read.toString()));
+    }
+
+    void outputAddresses_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("https elsewhere") << QStringLiteral("https://replicate.delivery/x/out.wav") << true;
+        QTest::newRow("http elsewhere") << QStringLiteral("http://replicate.delivery/x/out.wav") << false;
+        QTest::newRow("http to this computer") << QStringLiteral("http://127.0.0.1:8080/out.wav") << false;
+        QTest::newRow("the service's own http") << QStringLiteral("http://127.0.0.1:9000/out.wav") << true;
+        QTest::newRow("another port of it") << QStringLiteral("http://127.0.0.1:9001/out.wav") << false;
+        QTest::newRow("a file") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("no address") << QStringLiteral("out.wav") << false;
+    }
+    void outputAddresses()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, fetched);
+        QCOMPARE(outputMayBeFetched(output, QStringLiteral("http://127.0.0.1:9000")), fetched);
+    }
+
+    // Where a key may go, and under which name the OpenAI key is kept for an address.
+    void keyAddresses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("keyMayGo");
+        QTest::addColumn<QString>("keyName");
+        QTest::newRow("empty: OpenAI")
+            << QString() << QStringLiteral("https://api.openai.com") << true << QStringLiteral("Key");
+        QTest::newRow("OpenAI typed without a scheme")
+            << QStringLiteral("api.openai.com/") << QStringLiteral("https://api.openai.com") << true
+            << QStringLiteral("Key");
+        QTest::newRow("OpenAI on its port")
+            << QStringLiteral("https://API.openai.com:443") << QStringLiteral("https://API.openai.com:443")
+            << true << QStringLiteral("Key");
+        QTest::newRow("local server")
+            << QStringLiteral("http://127.0.0.1:8880") << QStringLiteral("http://127.0.0.1:8880") << true
+            << QStringLiteral("Key http://127.0.0.1:8880");
+        QTest::newRow("local name") << QStringLiteral("http://localhost:8880")
+                                    << QStringLiteral("http://localhost:8880") << true
+                                    << QStringLiteral("Key http://localhost:8880");
+        QTest::newRow("plain http elsewhere")
+            << QStringLiteral("http://tts.example") << QStringLiteral("http://tts.example") << false
+            << QStringLiteral("Key http://tts.example:80");
+        QTest::newRow("look-alike of loopback") << QStringLiteral("http://127.0.0.1.tts.example")
+                                                << QStringLiteral("http://127.0.0.1.tts.example") << false
+                                                << QStringLiteral("Key http://127.0.0.1.tts.example:80");
+        QTest::newRow("https elsewhere, no scheme")
+            << QStringLiteral("tts.example:8443") << QStringLiteral("https://tts.example:8443") << true
+            << QStringLiteral("Key https://tts.example:8443");
+    }
+    void keyAddresses()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, address);
+        QFETCH(bool, keyMayGo);
+        QFETCH(QString, keyName);
+        qunsetenv("TALVARO_OPENAI_URL");
+        QCOMPARE(ServiceAddresses::openAi(typed), address);
+        QCOMPARE(ServiceAddresses::keyMayGoTo(address), keyMayGo);
+        QCOMPARE(ServiceAddresses::openAiKeyName(address), keyName);
+    }
+
+    // Server texts for boxes: cut to a few KB without halving a character.
+    void serverTexts()
+    {
+        QCOMPARE(serverText("short <b>text</b>"), QStringLiteral("short <b>text</b>"));
+        const QByteArray euros = QString(3000, QChar(0x20AC)).toUtf8(); // three bytes each
+        const QString cut = serverText(euros);
+        QCOMPARE(cut, QString(1365, QChar(0x20AC)) + QStringLiteral("..."));
+        QCOMPARE(serverText(QByteArray(ServerTextLimit, 'x')), QString(ServerTextLimit, QLatin1Char('x')));
     }
 
     void creationAnswers_data()

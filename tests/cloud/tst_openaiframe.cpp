@@ -5,15 +5,19 @@
 #include "support/AudioFixtures.h"
 #include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
+#include "support/SilentServer.h"
+#include "support/TestCertificates.h"
 #include "support/cloud/CloudTestHost.h"
 
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -49,6 +53,8 @@ private Q_SLOTS:
     {
         m_mp3 = makeToneFile(QStringLiteral("mp3"));
         QVERIFY2(m_mp3.size() > 1000, "ffmpeg made no MP3");
+        QVERIFY(m_certificates.ok());
+        qputenv("TALVARO_EXTRA_CA_FILE", QFile::encodeName(m_certificates.authority()));
     }
 
     void sendPostsTheTextAndKeepsTheAudio()
@@ -63,7 +69,7 @@ private Q_SLOTS:
         tab.frame->voiceList()->setCurrentText(QStringLiteral("Shimmer"));
         QVERIFY(tab.frame->playButton()->isHidden());
 
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
 
         const auto received = server.received();
         QCOMPARE(received.size(), 1);
@@ -106,7 +112,7 @@ private Q_SLOTS:
         OpenAITab tab(server.baseUrl());
         QVERIFY(writeBytes(tab.audioPath(), "old audio"));
 
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
 
         QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
         QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("ERROR"));
@@ -120,7 +126,7 @@ private Q_SLOTS:
     {
         DroppingServer dropping;
         OpenAITab tab(dropping.baseUrl());
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
         QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("ERROR"));
         QVERIFY(!tab.host.scriptedDialogs.messages[0].text.isEmpty());
@@ -139,7 +145,7 @@ private Q_SLOTS:
         OpenAITab tab(server.baseUrl(), QStringLiteral(" \t "));
         tab.host.address = QStringLiteral("https://api.openai.com/");
 
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
 
         QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
         QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("Credentials"));
@@ -151,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(server.received().isEmpty());
 
         tab.host.address.clear(); // back to the default: the local server
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QCOMPARE(server.received().size(), 1);
         QVERIFY(!server.received()[0].headers.contains("authorization"));
         QCOMPARE(readBytes(tab.audioPath()), m_mp3);
@@ -163,7 +169,7 @@ private Q_SLOTS:
         server.start();
         OpenAITab tab(server.baseUrl());
         tab.frame->memo()->clear();
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
         QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("WARNING"));
         QCOMPARE(tab.host.scriptedDialogs.messages[0].text, QStringLiteral("Please enter any text."));
@@ -180,7 +186,7 @@ private Q_SLOTS:
         OpenAITab tab(server.baseUrl());
         tab.frame->modelList()->setEditText(QStringLiteral("Kokoro"));
         tab.frame->voiceList()->setEditText(QStringLiteral("af_Bella"));
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QCOMPARE(server.received().value(0).body,
                  QByteArray(R"({"input": "Hi\r\n", "model": "Kokoro", "voice": "af_Bella"})"));
     }
@@ -205,7 +211,7 @@ private Q_SLOTS:
             busySeen = busySeen || tab.host.busyDepth > 0;
         });
         timer.start();
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         timer.stop();
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QVERIFY(busySeen);
@@ -221,7 +227,7 @@ private Q_SLOTS:
         });
         server.start();
         OpenAITab tab(server.baseUrl());
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
 
         tab.frame->playButton()->click();
         QVERIFY(tab.frame->playShowsStop());
@@ -272,10 +278,10 @@ private Q_SLOTS:
         server.start();
         OpenAITab tab(server.baseUrl());
         OpenAIFrame *first = tab.frame;
-        first->sendButton()->click();
+        QVERIFY(sendAndWait(first));
         OpenAIFrame *other = tab.host.newOpenAITab();
         other->memo()->setPlainText(QStringLiteral("Again"));
-        other->sendButton()->click();
+        QVERIFY(sendAndWait(other));
         QCOMPARE(readBytes(tab.audioPath()), second);
 
         const QString target = tab.host.folder() + QStringLiteral("from-first.mp3");
@@ -284,37 +290,194 @@ private Q_SLOTS:
         QCOMPARE(readBytes(target), second);
     }
 
-    // A server that echoes the key back: the key shows in no box and lands in no file but
-    // its own store.
+    // A server that echoes the key back, in its answer and in a redirect: the key shows in
+    // no box, no report and no log line, and lands in no file (settings.ini, the audio, the
+    // temporary folder).
     void theKeyAppearsNowhere()
     {
         LocalHttpServer server;
         server.server().Post("/v1/audio/speech", [&](const httplib::Request &req, httplib::Response &res) {
+            res.set_redirect("/again?key=" + req.get_header_value("Authorization").substr(7), 307);
+        });
+        server.server().Post("/again", [&](const httplib::Request &req, httplib::Response &res) {
             res.status = 401;
-            res.set_content("{\"error\": \"bad key " + req.get_header_value("Authorization") + "\"}",
+            res.set_content("{\"error\": \"bad key " + req.get_param_value("key") + "\"}",
                             "application/json");
         });
         server.start();
         OpenAITab tab(server.baseUrl());
+        const QString temporary = tab.host.folder() + QStringLiteral("tmp");
+        QVERIFY(QDir().mkpath(temporary));
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
         QStringList reported;
         GeneralErrorHandler::setReporter([&reported](const QString &text) { reported.append(text); });
-        tab.frame->sendButton()->click();
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { logged.append(text); });
+        const bool sent = sendAndWait(tab.frame);
+        tab.host.settings().writeString(QStringLiteral("Probe"),
+                                        QStringLiteral("written")); // the file exists
+        qInstallMessageHandler(previous);
+        GeneralErrorHandler::setReporter(nullptr);
+        qputenv("TMPDIR", oldTemporary);
+        QVERIFY(sent);
+
+        QCOMPARE(server.received().size(), 2);
+        QVERIFY(server.received()[1].path.startsWith("/again")); // the key came back in the address
         QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        QVERIFY(tab.host.scriptedDialogs.messages[0].text.contains(QLatin1String("bad key")));
         for (const auto &m : std::as_const(tab.host.scriptedDialogs.messages))
             QVERIFY2(!m.text.contains(Key) && !m.caption.contains(Key), qPrintable(m.text));
-        for (const QString &r : std::as_const(reported))
-            QVERIFY(!r.contains(Key));
-        QDirIterator files(tab.host.folder(), QDir::Files, QDirIterator::Subdirectories);
+        for (const QString &text : std::as_const(reported) + logged)
+            QVERIFY2(!text.contains(Key), qPrintable(text));
+        QStringList scanned;
+        QDirIterator files(tab.host.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
-            if (!path.endsWith(QLatin1String("settings.ini")))
-                QVERIFY2(!readBytes(path).contains(Key.toUtf8()), qPrintable(path));
+            scanned.append(QFileInfo(path).fileName());
+            QVERIFY2(!readBytes(path).contains(Key.toUtf8()), qPrintable(path));
         }
-        GeneralErrorHandler::setReporter(nullptr);
+        QVERIFY2(scanned.contains(QStringLiteral("settings.ini")),
+                 qPrintable(scanned.join(QLatin1Char(','))));
+    }
+
+    // Closing a tab while its request waits ends the request with the tab; a second press of
+    // Send (it shows Cancel meanwhile) cancels instead of starting another request.
+    void aWaitingTabCancelsOrCloses()
+    {
+        SilentServer silent;
+        OpenAITab tab(silent.baseUrl());
+        tab.frame->sendButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 1, 10000);
+        QVERIFY(tab.frame->requestRunning());
+        QCOMPARE(tab.frame->sendButton()->text(), QStringLiteral("Cancel"));
+        QVERIFY(tab.host.busyDepth > 0);
+        tab.frame->sendButton()->click();
+        QVERIFY(!tab.frame->requestRunning());
+        QCOMPARE(tab.frame->sendButton()->text(), QStringLiteral("Send"));
+        QCOMPARE(tab.host.busyDepth, 0);
+        QCOMPARE(silent.held(), 1);
+
+        tab.frame->sendButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 2, 10000);
+        QPointer<OpenAIFrame> closed = tab.frame;
+        std::unique_ptr<OpenAIFrame> gone(tab.frame); // as closing the tab does
+        gone.reset();
+        QVERIFY(closed.isNull());
+        QCOMPARE(tab.host.busyDepth, 0);
+        QTest::qWait(200); // nothing arrives for the closed tab
+        QVERIFY(tab.host.scriptedDialogs.messages.isEmpty());
+    }
+
+    // The key goes over https, or in the clear only to this computer; an address without a
+    // scheme is https. Nothing goes anywhere else.
+    void theKeyGoesOnlyWhereItIsSafe_data()
+    {
+        QTest::addColumn<QString>("address"); // %1: the port of a plain local server
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("http to 127.0.0.1") << QStringLiteral("http://127.0.0.1:%1") << true;
+        QTest::newRow("http to localhost") << QStringLiteral("http://localhost:%1") << true;
+        QTest::newRow("no scheme: https") << QStringLiteral("127.0.0.1:%1") << false;
+        QTest::newRow("http elsewhere") << QStringLiteral("http://192.0.2.1:%1") << false;
+        QTest::newRow("not an address") << QStringLiteral("file:///tmp/%1") << false;
+        QTest::newRow("https, trusted") << QString() << true;
+    }
+    void theKeyGoesOnlyWhereItIsSafe()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, sent);
+        const auto answer = [&](const httplib::Request &, httplib::Response &res) {
+            res.set_content(m_mp3.toStdString(), "audio/mpeg");
+        };
+        LocalHttpServer plain;
+        plain.server().Post("/v1/audio/speech", answer);
+        plain.start();
+        LocalHttpServer secure(m_certificates.trustedCertificate(), m_certificates.trustedKey());
+        secure.server().Post("/v1/audio/speech", answer);
+        secure.start();
+        OpenAITab tab(plain.baseUrl());
+        tab.host.address = address.isEmpty() ? secure.baseUrl() : address.arg(plain.port());
+        QVERIFY(sendAndWait(tab.frame));
+        const QList<LocalHttpServer::Received> received = plain.received() + secure.received();
+        // The https try at the plain server reaches it only as bytes it cannot read.
+        const auto withKey = std::count_if(received.begin(), received.end(),
+                                           [](const auto &r) { return r.headers.contains("authorization"); });
+        QCOMPARE(withKey, sent ? 1 : 0);
+        if (sent) {
+            QCOMPARE(received[0].headers.value("authorization"), "Bearer " + Key.toUtf8());
+            QCOMPARE(readBytes(tab.audioPath()), m_mp3);
+        } else {
+            QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+            QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("ERROR"));
+        }
+    }
+
+    // The service's error text is shown cut to a few KB, its markup as it is; an answer
+    // larger than any speech is stopped and said so.
+    void longAnswersAreCut_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("long error page") << 401 << false;
+        QTest::newRow("endless audio") << 200 << true;
+    }
+    void longAnswersAreCut()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, endless);
+        const std::string page = "<a href=\"file:///etc/passwd\">details</a>" + std::string(100000, 'x');
+        LocalHttpServer server;
+        server.server().Post("/v1/audio/speech", [&](const httplib::Request &, httplib::Response &res) {
+            res.status = status;
+            if (!endless) {
+                res.set_content(page, "text/html");
+                return;
+            }
+            res.set_chunked_content_provider("audio/mpeg", [](size_t, httplib::DataSink &sink) {
+                const std::string piece(65536, 'm');
+                return sink.write(piece.data(), piece.size());
+            });
+        });
+        server.start();
+        OpenAITab tab(server.baseUrl());
+        QVERIFY(sendAndWait(tab.frame));
+        QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
+        const QString shown = tab.host.scriptedDialogs.messages[0].text;
+        QVERIFY2(shown.size() < 5000, qPrintable(QString::number(shown.size())));
+        if (endless)
+            QVERIFY2(shown.contains(QLatin1String("larger than 64 MB")), qPrintable(shown));
+        else
+            QVERIFY(shown.startsWith(QString::fromStdString(page.substr(0, 4096))));
+        QVERIFY(!QFile::exists(tab.audioPath()));
+    }
+
+    // "temp.mp3" is written as a new file that takes the name: a link planted there while
+    // the request ran is replaced, and the file it pointed at keeps its bytes.
+    void aPlantedLinkIsNotFollowed()
+    {
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
+        QVERIFY(writeBytes(victim, "precious"));
+        QString audioPath;
+        LocalHttpServer server;
+        server.server().Post("/v1/audio/speech", [&](const httplib::Request &, httplib::Response &res) {
+            QFile::link(victim, audioPath);
+            res.set_content(m_mp3.toStdString(), "audio/mpeg");
+        });
+        server.start();
+        OpenAITab tab(server.baseUrl());
+        audioPath = tab.audioPath();
+        QVERIFY(sendAndWait(tab.frame));
+        QCOMPARE(readBytes(victim), QByteArray("precious"));
+        QVERIFY(!QFileInfo(tab.audioPath()).isSymLink());
+        QCOMPARE(readBytes(tab.audioPath()), m_mp3);
     }
 
 private:
     QByteArray m_mp3;
+    TestCertificates m_certificates;
 };
 
 QTEST_MAIN(TestOpenAIFrame)

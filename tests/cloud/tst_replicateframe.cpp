@@ -5,6 +5,7 @@
 #include "support/AudioFixtures.h"
 #include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
+#include "support/SilentServer.h"
 #include "support/cloud/CloudTestHost.h"
 
 #include <QComboBox>
@@ -79,6 +80,12 @@ struct ReplicateTab
     }
     QString audioPath() const { return host.folder() + QStringLiteral("temp.wav"); }
     QString status() const { return frame->statusBar()->currentMessage(); }
+    // The prediction succeeds and whatever follows (the download) is over.
+    bool succeeds() const
+    {
+        return QTest::qWaitFor(
+            [this] { return status() == QLatin1String("Succeeded") && !frame->transferRunning(); }, 20000);
+    }
 
     CloudTestHost host;
     ReplicateFrame *frame = nullptr;
@@ -108,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(tab.frame->speakerList()->isEnabled());
         QVERIFY(!tab.frame->cloneAddress()->isEnabled());
 
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
 
         const auto created = service.server.received().value(0);
         QCOMPARE(created.path, QByteArray("/v1/predictions"));
@@ -122,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(tab.frame->pollTimer()->isActive());
         QCOMPARE(tab.host.predictionId, QStringLiteral("p1"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(tab.status(), QStringLiteral("Succeeded"), 20000);
+        QVERIFY(tab.succeeds());
         QVERIFY(!tab.frame->pollTimer()->isActive());
         QCOMPARE(readBytes(tab.audioPath()), m_wav);
         QVERIFY(!tab.frame->playButton()->isHidden());
@@ -140,7 +147,7 @@ private Q_SLOTS:
         FakeReplicate service;
         service.createBody = R"({"id": "p9", "status": "processing"})";
         ReplicateTab tab(service.server.baseUrl());
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         const QByteArray expected =
             R"({"version": "684bc3855b37866c0c65add2ff39c78f3dea3f4ff103a436465326e0f438d55e", )"
             R"("input": {"text": "Hi\r\n", )"
@@ -177,7 +184,7 @@ private Q_SLOTS:
         service.createStatus = status;
         service.createBody = body;
         ReplicateTab tab(service.server.baseUrl());
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QCOMPARE(tab.host.scriptedDialogs.messages.size(), 1);
         QCOMPARE(tab.host.scriptedDialogs.messages[0].caption, QStringLiteral("WARNING"));
         QCOMPARE(tab.host.scriptedDialogs.messages[0].text, text);
@@ -190,13 +197,13 @@ private Q_SLOTS:
     {
         DroppingServer dropping;
         ReplicateTab tab(dropping.baseUrl());
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QCOMPARE(tab.host.scriptedDialogs.messages.value(0).caption, QStringLiteral("ERROR"));
         QVERIFY(!tab.host.scriptedDialogs.messages.value(0).text.isEmpty());
         QCOMPARE(tab.status(), QString());
 
         tab.host.replicateKeyText = QStringLiteral("   ");
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QCOMPARE(tab.host.scriptedDialogs.messages.size(), 2);
         QCOMPARE(tab.host.scriptedDialogs.messages[1].text,
                  QStringLiteral("Please enter your Replicate credentials."));
@@ -220,7 +227,7 @@ private Q_SLOTS:
         service.createBody = R"({"id": "p1", "status": "Starting"})"; // lower-cased: still starting
         service.statuses = {"starting", "processing", status};
         ReplicateTab tab(service.server.baseUrl());
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QVERIFY(tab.frame->pollTimer()->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(tab.status(), QStringLiteral("Failed!"), 20000);
         QVERIFY(!tab.frame->pollTimer()->isActive());
@@ -235,7 +242,7 @@ private Q_SLOTS:
         service.statuses = {"processing"};
         DroppingServer dropping;
         ReplicateTab tab(service.server.baseUrl());
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QVERIFY(tab.frame->pollTimer()->isActive());
         // A modal box runs its own event loop: timers tick while it waits for the user.
         tab.host.scriptedDialogs.whileShowing = [] { QTest::qWait(400); };
@@ -264,8 +271,8 @@ private Q_SLOTS:
         service.output = outputForm.arg(service.fileAddress()).toUtf8();
         ReplicateTab tab(service.server.baseUrl());
         QVERIFY(writeBytes(tab.audioPath(), "old audio"));
-        tab.frame->sendButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(tab.status(), QStringLiteral("Succeeded"), 20000);
+        QVERIFY(sendAndWait(tab.frame));
+        QVERIFY(tab.succeeds());
         QCOMPARE(QFile::exists(tab.audioPath()), audio);
         if (audio)
             QCOMPARE(readBytes(tab.audioPath()), m_wav);
@@ -297,7 +304,7 @@ private Q_SLOTS:
         ReplicateTab tab(service.server.baseUrl());
         QStringList reported;
         GeneralErrorHandler::setReporter([&reported](const QString &text) { reported.append(text); });
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         QTRY_COMPARE_WITH_TIMEOUT(reported.size(), 1, 20000);
         GeneralErrorHandler::setReporter(nullptr);
         if (!dropped)
@@ -321,8 +328,8 @@ private Q_SLOTS:
         });
         service.output = '"' + service.server.baseUrl().toUtf8() + "/moved.wav\"";
         ReplicateTab tab(service.server.baseUrl());
-        tab.frame->sendButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(tab.status(), QStringLiteral("Succeeded"), 20000);
+        QVERIFY(sendAndWait(tab.frame));
+        QVERIFY(tab.succeeds());
         QCOMPARE(readBytes(tab.audioPath()), m_wav);
     }
 
@@ -332,11 +339,11 @@ private Q_SLOTS:
         FakeReplicate service;
         service.statuses = {"processing"};
         ReplicateTab tab(service.server.baseUrl());
-        tab.frame->sendButton()->click();
+        QVERIFY(sendAndWait(tab.frame));
         ReplicateFrame *first = tab.frame;
         service.createBody = R"({"id": "p2", "status": "starting"})";
         ReplicateFrame *second = tab.open();
-        second->sendButton()->click();
+        QVERIFY(sendAndWait(second));
         QCOMPARE(tab.host.predictionId, QStringLiteral("p2"));
         {
             std::lock_guard lock(service.mutex);
@@ -353,14 +360,70 @@ private Q_SLOTS:
         QVERIFY(first->pollTimer()->isActive() && second->pollTimer()->isActive());
     }
 
+    // An id that is not one of the service's ids is never put into an address: no read
+    // goes out, to its path or any other.
+    void aForeignIdIsNotRead()
+    {
+        FakeReplicate service;
+        service.createBody = R"({"id": "../../v1/account?x=", "status": "starting"})";
+        ReplicateTab tab(service.server.baseUrl());
+        QVERIFY(sendAndWait(tab.frame));
+        QCOMPARE(tab.host.predictionId, QString());
+        QVERIFY(!tab.frame->pollTimer()->isActive());
+        QTest::qWait(200);
+        QCOMPARE(service.server.received().size(), 1); // the creation alone
+    }
+
+    // The output is fetched over https, or from the service's own host and port; a plain
+    // http address elsewhere (a local network's server, say) is refused and reported.
+    void outputElsewhereOverHttpIsRefused()
+    {
+        LocalHttpServer other("127.0.0.2");
+        other.server().Get("/secret", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("internal", "text/plain");
+        });
+        other.start();
+        FakeReplicate service;
+        service.output = '"' + other.baseUrl().toUtf8() + "/secret\"";
+        ReplicateTab tab(service.server.baseUrl());
+        QStringList reported;
+        GeneralErrorHandler::setReporter([&reported](const QString &text) { reported.append(text); });
+        QVERIFY(sendAndWait(tab.frame));
+        QTRY_COMPARE_WITH_TIMEOUT(reported.size(), 1, 20000);
+        GeneralErrorHandler::setReporter(nullptr);
+        QVERIFY2(reported[0].contains(QLatin1String("HTTPS")), qPrintable(reported[0]));
+        QVERIFY(other.received().isEmpty());
+        QVERIFY(!QFile::exists(tab.audioPath()));
+    }
+
+    // A read the service holds keeps the window taking input, and closing the tab ends it.
+    void aHeldReadNeitherFreezesNorOutlivesTheTab()
+    {
+        FakeReplicate service;
+        service.statuses = {"processing"};
+        SilentServer silent;
+        ReplicateTab tab(service.server.baseUrl());
+        QVERIFY(sendAndWait(tab.frame));
+        qputenv("TALVARO_REPLICATE_URL", silent.baseUrl().toUtf8());
+        QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 1, 10000);
+        tab.frame->memo()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(tab.frame->memo(), QStringLiteral(" typed"));
+        QCOMPARE(tab.frame->memo()->toPlainText(), QStringLiteral("Hi typed"));
+        std::unique_ptr<ReplicateFrame> gone(tab.frame); // as closing the tab does
+        gone.reset();
+        QTest::qWait(200);
+        QCOMPARE(silent.held(), 1);
+        QVERIFY(tab.host.scriptedDialogs.messages.isEmpty());
+    }
+
     void playRunsToTheEndOnARealWav()
     {
         FakeReplicate service;
         service.wav = m_wav;
         service.output = '"' + service.fileAddress().toUtf8() + '"';
         ReplicateTab tab(service.server.baseUrl());
-        tab.frame->sendButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(tab.status(), QStringLiteral("Succeeded"), 20000);
+        QVERIFY(sendAndWait(tab.frame));
+        QVERIFY(tab.succeeds());
         tab.frame->playButton()->click();
         QCOMPARE(tab.frame->playButton()->text(), QStringLiteral("Stop"));
         QTRY_VERIFY_WITH_TIMEOUT(!tab.frame->playShowsStop(), 20000);

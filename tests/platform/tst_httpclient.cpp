@@ -1,6 +1,9 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpTransfer.h"
+#include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
+#include "support/SilentServer.h"
+#include "support/TestCertificates.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,6 +36,25 @@ http::Request get(const QString &url, int responseTimeoutMs = 5000)
     return r;
 }
 
+// A chunked answer of `piece` every `everyMs` milliseconds, `pieces` times (-1: for as
+// long as the client reads).
+void drip(httplib::Server &server, const char *path, std::string piece, int pieces,
+          std::chrono::milliseconds every)
+{
+    server.Get(path, [=](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("audio/wav", [=, sent = 0](size_t, httplib::DataSink &sink) mutable {
+            if (pieces >= 0 && sent == pieces) {
+                sink.done();
+                return true;
+            }
+            ++sent;
+            if (every.count() > 0)
+                std::this_thread::sleep_for(every);
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+}
+
 // Bytes of every value, a NUL included, in an order no text codec keeps by accident.
 QByteArray allBytes(int size)
 {
@@ -48,6 +70,49 @@ class TestHttpClient : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The client reads the extra authority once, before its first request.
+    void initTestCase()
+    {
+        QVERIFY(m_certificates.ok());
+        qputenv("TALVARO_EXTRA_CA_FILE", QFile::encodeName(m_certificates.authority()));
+    }
+
+    // Certificates are checked: one signed by an authority the client trusts is accepted,
+    // a self-signed one is refused before anything is sent.
+    void httpsTrustsOnlyVouchedCertificates_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("signed by the trusted authority") << true;
+        QTest::newRow("self-signed") << false;
+    }
+    void httpsTrustsOnlyVouchedCertificates()
+    {
+        QFETCH(bool, trusted);
+        LocalHttpServer server(trusted ? m_certificates.trustedCertificate()
+                                       : m_certificates.selfSignedCertificate(),
+                               trusted ? m_certificates.trustedKey() : m_certificates.selfSignedKey());
+        server.server().Post("/v1/audio/speech", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("audio", "audio/mpeg");
+        });
+        server.start();
+        QVERIFY(server.baseUrl().startsWith(QLatin1String("https://127.0.0.1:")));
+        http::Request request;
+        request.method = "POST";
+        request.url = server.baseUrl() + QStringLiteral("/v1/audio/speech");
+        request.headers = {{"Authorization", "Bearer sk-secret"}};
+        const http::Result result = http::perform(request);
+        if (trusted) {
+            QCOMPARE(as<http::Response>(result).body, QByteArray("audio"));
+            QCOMPARE(server.received().value(0).headers.value("authorization"),
+                     QByteArray("Bearer sk-secret"));
+            return;
+        }
+        const auto &error = as<http::TransportError>(result);
+        QVERIFY2(error.message.contains(QLatin1String("certificate"), Qt::CaseInsensitive),
+                 qPrintable(error.message));
+        QVERIFY(server.received().isEmpty());
+    }
+
     void postSendsMethodHeadersAndBodyAndReturnsTheBytes()
     {
         LocalHttpServer server;
@@ -140,25 +205,84 @@ private Q_SLOTS:
         QVERIFY2(error.message.contains(QLatin1String("timed out")), qPrintable(error.message));
     }
 
-    // The response time-out is the longest silence, not the whole transfer: an answer that
-    // keeps dripping in for longer than the time-out arrives whole.
-    void slowDripLongerThanTheTimeOutArrivesWhole()
+    // The response time-out is the longest silence: an answer that keeps dripping in arrives
+    // whole when it ends within the request's deadline, and is cut off at the deadline when
+    // it never ends.
+    void dripsEndAtTheDeadline_data()
     {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("six pieces") << 6 << true;
+        QTest::newRow("for ever") << -1 << false;
+    }
+    void dripsEndAtTheDeadline()
+    {
+        QFETCH(int, pieces);
+        QFETCH(bool, whole);
         LocalHttpServer server;
-        server.server().Get("/drip", [](const httplib::Request &, httplib::Response &res) {
-            res.set_chunked_content_provider("audio/wav", [](size_t offset, httplib::DataSink &sink) {
-                if (offset >= 12) {
-                    sink.done();
-                    return true;
-                }
-                std::this_thread::sleep_for(250ms);
-                return sink.write("ab", 2);
-            });
-        });
+        drip(server.server(), "/drip", "ab", pieces, 250ms);
         server.start();
-        const auto &response =
-            as<http::Response>(http::perform(get(server.baseUrl() + QStringLiteral("/drip"), 1500)));
-        QCOMPARE(response.body, QByteArray("abababababab"));
+        http::Request request = get(server.baseUrl() + QStringLiteral("/drip"), 1000);
+        request.totalTimeoutMs = 4000; // longer than any silence, shorter than for ever
+        const http::Result result = http::perform(request);
+        if (whole) {
+            QCOMPARE(as<http::Response>(result).body, QByteArray("abababababab"));
+            return;
+        }
+        const auto &error = as<http::TransportError>(result);
+        QCOMPARE(error.kind, http::TransportError::Kind::TimedOut);
+        QVERIFY2(error.message.contains(QLatin1String("timed out")), qPrintable(error.message));
+    }
+
+    // A body over the request's limit ends the transfer there, whether its length was
+    // announced or not, in memory or into a file (which then keeps its old bytes).
+    void answersOverTheLimitAreStopped_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("announced, too long") << QByteArray("/long") << false << false;
+        QTest::newRow("announced, just fits") << QByteArray("/fits") << false << true;
+        QTest::newRow("endless") << QByteArray("/endless") << false << false;
+        QTest::newRow("endless into a file") << QByteArray("/endless") << true << false;
+        QTest::newRow("just fits into a file") << QByteArray("/fits") << true << true;
+    }
+    void answersOverTheLimitAreStopped()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, toFile);
+        QFETCH(bool, accepted);
+        constexpr int limit = 100000;
+        const QByteArray fits = allBytes(limit);
+        LocalHttpServer server;
+        server.server().Get("/long", [&](const httplib::Request &, httplib::Response &res) {
+            res.set_content(allBytes(limit + 1).toStdString(), "audio/wav");
+        });
+        server.server().Get("/fits", [&](const httplib::Request &, httplib::Response &res) {
+            res.set_content(fits.toStdString(), "audio/wav");
+        });
+        drip(server.server(), "/endless", std::string(16384, 'x'), -1, 0ms);
+        server.start();
+        QTemporaryDir dir;
+        http::Request request = get(server.baseUrl() + QString::fromLatin1(path));
+        request.maxBodyBytes = limit;
+        if (toFile) {
+            request.downloadPath = dir.filePath(QStringLiteral("temp.wav"));
+            QVERIFY(writeBytes(request.downloadPath, "old audio"));
+        }
+        const http::Result result = http::perform(request);
+        if (accepted) {
+            const QByteArray body =
+                toFile ? readBytes(request.downloadPath) : as<http::Response>(result).body;
+            QCOMPARE(body, fits);
+            return;
+        }
+        const auto &error = as<http::TransportError>(result);
+        QCOMPARE(error.kind, http::TransportError::Kind::TooLarge);
+        if (toFile) {
+            QCOMPARE(readBytes(request.downloadPath), QByteArray("old audio"));
+            QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("temp.wav")}); // no part left
+        }
     }
 
     void truncatedBodyIsAnErrorAndLeavesNoFile_data()
@@ -237,10 +361,18 @@ private Q_SLOTS:
         QVERIFY(server.received().isEmpty()); // nothing was asked when there is nowhere to put it
     }
 
-    // A redirect to another host is followed, but the key does not travel with it.
-    void redirectToAnotherHostDropsTheAuthorization()
+    // A redirect to another host, or to another port of the same host, is followed, but the
+    // key does not travel with it.
+    void redirectElsewhereDropsTheAuthorization_data()
     {
-        LocalHttpServer other("127.0.0.2");
+        QTest::addColumn<QByteArray>("otherHost");
+        QTest::newRow("another host") << QByteArray("127.0.0.2");
+        QTest::newRow("another port") << QByteArray("127.0.0.1");
+    }
+    void redirectElsewhereDropsTheAuthorization()
+    {
+        QFETCH(QByteArray, otherHost);
+        LocalHttpServer other(otherHost.constData());
         other.server().Get("/file.wav", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("moved audio", "audio/wav");
         });
@@ -250,6 +382,7 @@ private Q_SLOTS:
             res.set_redirect(QString(other.baseUrl() + QStringLiteral("/file.wav")).toStdString(), 302);
         });
         first.start();
+        QVERIFY(other.port() != first.port());
 
         http::Request request = get(first.baseUrl() + QStringLiteral("/v1/predictions/p1"));
         request.headers = {{"Authorization", "Token r8_secret"}};
@@ -259,6 +392,28 @@ private Q_SLOTS:
         QCOMPARE(first.received().value(0).headers.value("authorization"), QByteArray("Token r8_secret"));
         QCOMPARE(other.received().size(), 1);
         QVERIFY(!other.received()[0].headers.contains("authorization"));
+    }
+
+    // A download replaces the file's name: a link planted there is replaced, and what it
+    // pointed at keeps its bytes.
+    void downloadReplacesALinkWithoutFollowingIt()
+    {
+        LocalHttpServer server;
+        server.server().Get("/out.wav", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("RIFF audio", "audio/wav");
+        });
+        server.start();
+        QTemporaryDir dir;
+        const QString victim = dir.filePath(QStringLiteral("precious.txt"));
+        QVERIFY(writeBytes(victim, "precious"));
+        const QString path = dir.filePath(QStringLiteral("temp.wav"));
+        QVERIFY(QFile::link(victim, path));
+        http::Request request = get(server.baseUrl() + QStringLiteral("/out.wav"));
+        request.downloadPath = path;
+        as<http::FileWritten>(http::perform(request));
+        QCOMPARE(readBytes(victim), QByteArray("precious"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readBytes(path), QByteArray("RIFF audio"));
     }
 
     void cancelEndsAWaitingTransfer()
@@ -276,11 +431,11 @@ private Q_SLOTS:
         });
         const auto result = http::perform(get(server.baseUrl() + QStringLiteral("/late"), 60000), &cancel);
         canceller.join();
-        as<http::TransportError>(result);
+        QCOMPARE(as<http::TransportError>(result).kind, http::TransportError::Kind::Cancelled);
     }
 
-    // Waiting on the UI thread keeps its timers running and gives the same answer.
-    void waitingKeepsTheEventLoopTurning()
+    // A transfer runs while the UI thread's timers go on, and its answer arrives there.
+    void transferKeepsTheEventLoopTurning()
     {
         LocalHttpServer server;
         server.server().Get("/slow", [](const httplib::Request &, httplib::Response &res) {
@@ -293,10 +448,33 @@ private Q_SLOTS:
         timer.setInterval(20);
         connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
         timer.start();
-        const auto result = http::performWhileWaiting(get(server.baseUrl() + QStringLiteral("/slow")));
-        QCOMPARE(as<http::Response>(result).body, QByteArray("done"));
+        std::optional<http::Result> result;
+        http::Transfer transfer(get(server.baseUrl() + QStringLiteral("/slow")));
+        connect(&transfer, &http::Transfer::finished, this, [&result](const http::Result &r) { result = r; });
+        transfer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+        QCOMPARE(as<http::Response>(*result).body, QByteArray("done"));
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     }
+
+    // A transfer destroyed while its server holds the answer ends the request, and nothing
+    // is delivered afterwards.
+    void destroyingATransferCancelsIt()
+    {
+        SilentServer silent;
+        bool delivered = false;
+        {
+            http::Transfer transfer(get(silent.baseUrl() + QStringLiteral("/x"), 60000));
+            connect(&transfer, &http::Transfer::finished, this, [&delivered] { delivered = true; });
+            transfer.start();
+            QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 1, 10000);
+        }
+        QTest::qWait(100);
+        QVERIFY(!delivered);
+    }
+
+private:
+    TestCertificates m_certificates;
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)

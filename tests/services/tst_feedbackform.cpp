@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -49,6 +52,13 @@ struct Form
         form->show();
     }
     ~Form() { delete form.data(); }
+
+    // Presses "Send" and waits until the answer (or its absence) has been dealt with.
+    bool send()
+    {
+        form->BitBtn1Click();
+        return QTest::qWaitFor([this] { return form.isNull() || !form->sending(); }, 60000);
+    }
 };
 
 } // namespace
@@ -81,6 +91,7 @@ private Q_SLOTS:
         f.form->messageEdit()->setPlainText(QStringLiteral("  Great & fast \n"));
         f.form->emailEdit()->setText(QStringLiteral(" ann.b+t@mail-host.example.co "));
         QTest::mouseClick(f.form->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.form.isNull() || !f.form->sending(), 20000);
         const QList<LocalHttpServer::Received> got = service.received();
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0].method, QByteArray("POST"));
@@ -102,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->dislikePanel()->text(), QString::fromUtf8("Es gef\xc3\xa4llt mir nicht!"));
         QTest::mouseClick(f.form->dislikePanel(), Qt::LeftButton);
         f.form->messageEdit()->setPlainText(QStringLiteral("Zu leise"));
-        f.form->BitBtn1Click();
+        QVERIFY(f.send());
         QCOMPARE(service.received().size(), 1);
         QCOMPARE(service.received()[0].body,
                  QByteArray("cmd=feedback&appname=ORVELTA+-+Talvaro&version=4.3"
@@ -124,7 +135,7 @@ private Q_SLOTS:
         Form f;
         f.form->messageEdit()->setPlainText(QStringLiteral("Hello"));
         f.form->emailEdit()->setText(QStringLiteral("a@b.co"));
-        f.form->BitBtn1Click();
+        QVERIFY(f.send());
         QCOMPARE(service.received().size(), 1);
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
@@ -137,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->messageEdit()->toPlainText(), QStringLiteral("Hello"));
         QCOMPARE(f.form->emailEdit()->text(), QStringLiteral("a@b.co"));
         // Send again: a second try goes out.
-        f.form->BitBtn1Click();
+        QVERIFY(f.send());
         QCOMPARE(service.received().size(), 2);
     }
 
@@ -148,7 +159,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.form->likePanel(), Qt::LeftButton); // a mark alone is not enough
         f.form->messageEdit()->setPlainText(QStringLiteral("  \n \t\n"));
         f.form->emailEdit()->setFocus();
-        f.form->BitBtn1Click();
+        QVERIFY(f.send());
         QVERIFY(service.received().isEmpty());
         QVERIFY(f.dialogs.messages.isEmpty());
         QCOMPARE(f.form->focusWidget(), f.form->messageEdit());
@@ -160,7 +171,7 @@ private Q_SLOTS:
         Form f;
         f.form->messageEdit()->setPlainText(QStringLiteral("Hello"));
         f.form->emailEdit()->setText(QStringLiteral("ann@localhost"));
-        f.form->BitBtn1Click();
+        QVERIFY(f.send());
         QVERIFY(service.received().isEmpty());
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
@@ -168,23 +179,67 @@ private Q_SLOTS:
         QCOMPARE(f.form->focusWidget(), f.form->emailEdit());
     }
 
-    void silentServerFailsAfterTheTimeOut()
+    // A server that never answers, and one that drips its answer a byte at a time (never
+    // silent for as long as the time-out), both fail once the request's deadline (both
+    // time-outs) has passed; the window goes on meanwhile.
+    void stuckServersFailAtTheDeadline_data()
+    {
+        QTest::addColumn<bool>("drips");
+        QTest::newRow("silent") << false;
+        QTest::newRow("dripping") << true;
+    }
+    void stuckServersFailAtTheDeadline()
+    {
+        QFETCH(bool, drips);
+        SilentServer silent;
+        LocalHttpServer dripping;
+        std::atomic<int> dripped{0};
+        dripping.server().Post("/feedback", [&](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink &sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                ++dripped;
+                return sink.write("O", 1);
+            });
+        });
+        dripping.start();
+        qputenv("TALVARO_FEEDBACK_URL",
+                ((drips ? dripping.baseUrl() : silent.baseUrl()) + QStringLiteral("/feedback")).toUtf8());
+        Form f;
+        f.form->messageEdit()->setPlainText(QStringLiteral("Hello"));
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(100);
+        QVERIFY(f.send());
+        // It went out, and no whole answer came.
+        QVERIFY(drips ? dripped >= 2 : silent.held() == 1);
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
+        QVERIFY(!f.form.isNull());
+    }
+
+    // While the answer is awaited "Send" shows "Cancel", which ends the request; closing the
+    // window ends it too, and no box follows either.
+    void cancelAndClosingEndTheRequest()
     {
         SilentServer silent;
         qputenv("TALVARO_FEEDBACK_URL", (silent.baseUrl() + QStringLiteral("/feedback")).toUtf8());
         Form f;
         f.form->messageEdit()->setPlainText(QStringLiteral("Hello"));
-        // The window keeps repainting while it waits: a timer on the UI thread goes on.
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
-        ticker.start(100);
         f.form->BitBtn1Click();
-        QCOMPARE(silent.held(), 1); // it went out, and no answer came
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        QCOMPARE(f.dialogs.messages.size(), 1);
-        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
-        QVERIFY(!f.form.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 1, 10000);
+        QCOMPARE(f.form->sendButton()->text(), QStringLiteral("Cancel"));
+        f.form->sendButton()->click();
+        QVERIFY(!f.form->sending());
+        QCOMPARE(f.form->sendButton()->text(), QStringLiteral("Send"));
+
+        f.form->BitBtn1Click();
+        QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 2, 10000);
+        f.form->close();
+        QTRY_VERIFY(f.form.isNull());
+        QTest::qWait(200);
+        QVERIFY(f.dialogs.messages.isEmpty());
     }
 
     void marksAreExclusive()

@@ -123,6 +123,26 @@ private Q_SLOTS:
         QTEST(UpdateRules::updateAvailable(newVersion, QStringLiteral("4.3"), dayCount), "expected");
     }
 
+    // Only an https address with a host becomes the link; anything else opens the home page.
+    void downloadLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("opened");
+        const QString home = QStringLiteral("https://orvelta.example/");
+        QTest::newRow("https") << QStringLiteral("https://dl.orvelta.example/talvaro-4.4.deb")
+                               << QStringLiteral("https://dl.orvelta.example/talvaro-4.4.deb");
+        QTest::newRow("plain http") << QStringLiteral("http://dl.orvelta.example/talvaro-4.4.deb") << home;
+        QTest::newRow("a file") << QStringLiteral("file:///usr/bin/xterm") << home;
+        QTest::newRow("no host") << QStringLiteral("https:///x") << home;
+        QTest::newRow("empty") << QString() << home;
+    }
+    void downloadLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, opened);
+        QCOMPARE(UpdateRules::downloadAddress(url, QStringLiteral("https://orvelta.example/")), QUrl(opened));
+    }
+
     void scrambledAddressReadsBack_data()
     {
         QTest::addColumn<QString>("url");

@@ -6,10 +6,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-LocalHttpServer::LocalHttpServer(const char *host) : m_host(host)
+LocalHttpServer::LocalHttpServer(const char *host)
+    : m_server(std::make_unique<httplib::Server>()), m_host(host)
+{
+    listen();
+}
+
+LocalHttpServer::LocalHttpServer(const QString &certificate, const QString &key)
+    : m_server(std::make_unique<httplib::SSLServer>(certificate.toLocal8Bit().constData(),
+                                                    key.toLocal8Bit().constData())),
+      m_host("127.0.0.1"), m_tls(true)
+{
+    if (!m_server->is_valid())
+        throw std::runtime_error("the test server could not load its certificate");
+    listen();
+}
+
+void LocalHttpServer::listen()
 {
     // Called with the whole request, before the answer goes out.
-    m_server.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+    m_server->set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
         Received r;
         r.method = QByteArray::fromStdString(req.method);
         r.path = QByteArray::fromStdString(req.path);
@@ -19,29 +35,31 @@ LocalHttpServer::LocalHttpServer(const char *host) : m_host(host)
         std::lock_guard lock(m_mutex);
         m_received.append(r);
     });
-    m_port = m_server.bind_to_any_port(m_host);
+    m_port = m_server->bind_to_any_port(m_host);
     if (m_port <= 0)
         throw std::runtime_error("the test server could not bind a port");
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
-    m_server.stop();
+    m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void LocalHttpServer::start()
 {
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // stop() only reaches a server that is running: wait until it is.
-    while (!m_server.is_running())
+    while (!m_server->is_running())
         std::this_thread::yield();
 }
 
 QString LocalHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://%1:%2").arg(QString::fromStdString(m_host)).arg(m_port);
+    return QStringLiteral("%1://%2:%3")
+        .arg(m_tls ? QLatin1String("https") : QLatin1String("http"), QString::fromStdString(m_host))
+        .arg(m_port);
 }
 
 QList<LocalHttpServer::Received> LocalHttpServer::received() const

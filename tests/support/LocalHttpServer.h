@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -23,18 +24,23 @@ public:
     };
 
     explicit LocalHttpServer(const char *host = "127.0.0.1");
+    // An HTTPS server showing this certificate (PEM files).
+    LocalHttpServer(const QString &certificate, const QString &key);
     ~LocalHttpServer();
 
-    httplib::Server &server() { return m_server; }
+    httplib::Server &server() { return *m_server; }
     void start();
-    // "http://HOST:PORT", no slash at the end.
+    // "http://HOST:PORT" or "https://HOST:PORT", no slash at the end.
     QString baseUrl() const;
     int port() const { return m_port; }
     QList<Received> received() const;
 
 private:
-    httplib::Server m_server;
+    void listen();
+
+    std::unique_ptr<httplib::Server> m_server;
     std::string m_host;
+    bool m_tls = false;
     int m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;

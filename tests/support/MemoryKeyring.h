@@ -4,9 +4,9 @@
 
 #include <QMap>
 
-// A keyring for window tests: unavailable unless a test turns it on (as on a machine
-// without a Secret Service), holds its entries in memory, counts the writes, and can be
-// told to refuse them the way a locked keyring does.
+// A keyring for window tests: absent unless a test turns it on (as on a machine without
+// a Secret Service), holds its entries in memory, counts the writes, and can be told to
+// refuse them, or to be locked (running, but refusing everything until unlocked).
 class MemoryKeyring : public KeyStore
 {
 public:
@@ -14,14 +14,20 @@ public:
 
     bool running = false;
     bool refuses = false;
+    bool locked = false;
     QMap<QString, QString> entries;
     int writes = 0;
 
-    bool available() override { return running; }
-    QString read(const QString &name) override { return running ? entries.value(name) : QString(); }
-    bool write(const QString &name, const QString &value) override
+    State state() override
     {
         if (!running)
+            return State::Absent;
+        return locked ? State::Locked : State::Running;
+    }
+    QString read(const QString &name) override { return available() ? entries.value(name) : QString(); }
+    bool write(const QString &name, const QString &value) override
+    {
+        if (!available())
             return false;
         ++writes;
         if (refuses)

@@ -161,6 +161,36 @@ private Q_SLOTS:
         QVERIFY(!fx.settingsText().contains(QStringLiteral("r8-")));
     }
 
+    // Each OpenAI-compatible address has a key of its own: the key field shows the one
+    // given for the address, so OpenAI's key never goes to another server by itself.
+    void eachAddressKeepsItsOwnKey()
+    {
+        WindowFixture fx;
+        fx.keys.running = true;
+        fx.keys.entries.insert(QStringLiteral("Key"), QStringLiteral("sk-openai"));
+        TAppForm &w = fx.start();
+        QLineEdit *key = w.openAiPage()->keyEdit();
+        auto *address = w.openAiPage()->findChild<QLineEdit *>(QStringLiteral("EditApiAddress"));
+        QVERIFY(address);
+        QCOMPARE(key->text(), QStringLiteral("sk-openai"));
+
+        QTest::keyClicks(address, QStringLiteral("http://127.0.0.1:8880"));
+        QCOMPARE(key->text(), QStringLiteral("sk-openai")); // taken when the field is left
+        QTest::keyClick(address, Qt::Key_Return);
+        QCOMPARE(w.openAiAddress(), QStringLiteral("http://127.0.0.1:8880"));
+        QCOMPARE(key->text(), QString());
+        QTest::keyClicks(key, QStringLiteral("sk-local"));
+        QTest::keyClick(key, Qt::Key_Return);
+        QCOMPARE(fx.keys.entries.value(QStringLiteral("Key http://127.0.0.1:8880")),
+                 QStringLiteral("sk-local"));
+        QCOMPARE(fx.keys.entries.value(QStringLiteral("Key")), QStringLiteral("sk-openai"));
+
+        address->clear();
+        QTest::keyClick(address, Qt::Key_Return);
+        QCOMPARE(key->text(), QStringLiteral("sk-openai"));
+        QCOMPARE(w.settings().readString(QStringLiteral("OpenAIAddress")), QString());
+    }
+
     void refusingKeyringIsToldOnceAndTheKeyStaysOutOfTheFile()
     {
         WindowFixture fx;

@@ -3,6 +3,9 @@
 #include "cloud/OpenAIFrame.h"
 #include "cloud/ReplicateFrame.h"
 
+#include <QPushButton>
+#include <QTest>
+
 CloudTestHost::CloudTestHost() : TestFrameHost({}, {800, 500}) {}
 
 OpenAIFrame *CloudTestHost::newOpenAITab()
@@ -34,4 +37,10 @@ void CloudTestHost::showKeyPage(FrameBase::Kind service)
 {
     keyPagesShown.append(service == FrameBase::Kind::OpenAI ? QStringLiteral("OpenAI")
                                                             : QStringLiteral("Replicate"));
+}
+
+bool sendAndWait(CloudFrame *frame)
+{
+    frame->sendButton()->click();
+    return QTest::qWaitFor([frame] { return !frame->requestRunning(); }, 60000);
 }

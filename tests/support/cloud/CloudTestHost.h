@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+class CloudFrame;
 class OpenAIFrame;
 class ReplicateFrame;
 
@@ -40,3 +41,7 @@ public:
 private:
     void add(FrameBase *frame);
 };
+
+// Presses Send and waits until the request it started has ended; false when it had not
+// ended after a minute.
+bool sendAndWait(CloudFrame *frame);

@@ -1,0 +1,42 @@
+// The program's message boxes on real widgets.
+#include "shell/WidgetDialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+class TestWidgetDialogs : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Text from outside (a server's answer, a file name) is shown as it is: its markup
+    // makes no link and no formatting.
+    void messagesArePlainText()
+    {
+        const QString text = QStringLiteral("<a href=\"file:///etc/passwd\">details</a> <b>bold</b>");
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        bool linksOpen = true;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            format = box->textFormat();
+            for (QLabel *label : box->findChildren<QLabel *>())
+                if (label->text() == text) {
+                    shown = label->text();
+                    linksOpen = label->textFormat() != Qt::PlainText;
+                }
+            box->accept();
+        });
+        WidgetDialogs dialogs;
+        dialogs.showMessage(nullptr, QStringLiteral("ERROR"), text, DialogService::Icon::Error);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, text);
+        QVERIFY(!linksOpen);
+    }
+};
+
+QTEST_MAIN(TestWidgetDialogs)
+#include "tst_widgetdialogs.moc"
