@@ -1,17 +1,22 @@
 #include "core/SettingsStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileLock.h"
 #include "core/IniText.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,20 +36,38 @@ QByteArray asUtf8(const QByteArray &bytes)
     return text.toUtf8();
 }
 
-// The file's text as UTF-8; an empty text for a missing file, nothing when it exists but
-// cannot be read.
-std::optional<QByteArray> readFile(const QString &path)
+qint64 nanoseconds(const timespec &t)
 {
-    QFile file(path);
-    if (!file.exists())
-        return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The file's text as UTF-8; an empty text for a missing file, nothing when it exists but
+// cannot be read. Only a regular file is read, and it is opened without waiting: a FIFO
+// there would hold the start until something writes into it.
+std::optional<QByteArray> readFile(const QString &path, struct stat *info)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return std::nullopt;
-    return asUtf8(file.readAll());
+    }
+    if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || info->st_size > SettingsStore::MaxFileSize)
+        return std::nullopt;
+    const QByteArray bytes = file.read(SettingsStore::MaxFileSize + 1);
+    if (bytes.size() > SettingsStore::MaxFileSize || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return asUtf8(bytes);
 }
 
 // Long enough for another instance to finish its write, short enough not to hang.
 constexpr int lockWaitMs = 5000;
+
+// A file changed within this long of a read may change again without its times showing it
+// (they move in steps of a clock tick): its keys are read again at the next read.
+constexpr qint64 timeStepNs = qint64(100) * 1000 * 1000;
 
 bool isHexDigit(QChar c)
 {
@@ -78,21 +101,41 @@ bool SettingsStore::isSecretKey(const QString &key)
            key.startsWith(QLatin1String("Key "));
 }
 
-QByteArray SettingsStore::currentText() const
+const QHash<QString, QString> &SettingsStore::currentValues() const
 {
-    return readFile(m_path).value_or(QByteArray());
+    struct stat info = {};
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0) {
+        m_seen = Version{};
+        m_seenIsFinal = false;
+        m_values.clear();
+        return m_values;
+    }
+    const auto versionOf = [](const struct stat &s) {
+        return Version{quint64(s.st_dev), quint64(s.st_ino), qint64(s.st_size), nanoseconds(s.st_mtim),
+                       nanoseconds(s.st_ctim)};
+    };
+    if (m_seenIsFinal && versionOf(info) == m_seen)
+        return m_values;
+    const std::optional<QByteArray> text = readFile(m_path, &info);
+    m_values = text ? IniText::values(*text, sectionName) : QHash<QString, QString>();
+    m_seen = versionOf(info);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    m_seenIsFinal = text && now - std::max(m_seen.modifiedNs, m_seen.changedNs) > timeStepNs;
+    return m_values;
 }
 
 QString SettingsStore::readString(const QString &key, const QString &defaultValue) const
 {
-    const std::optional<QString> value = IniText::value(currentText(), sectionName, key);
-    if (!value)
+    const QHash<QString, QString> &values = currentValues();
+    const auto found = values.constFind(IniText::foldedName(key));
+    if (found == values.constEnd())
         return defaultValue;
-    qsizetype length = std::min(value->size(), maxValueLength);
+    const QString &value = *found;
+    qsizetype length = std::min(value.size(), maxValueLength);
     // Never cut a character outside the BMP in half.
-    if (length < value->size() && value->at(length - 1).isHighSurrogate())
+    if (length < value.size() && value.at(length - 1).isHighSurrogate())
         --length;
-    return value->left(length);
+    return value.left(length);
 }
 
 int SettingsStore::readInteger(const QString &key, int defaultValue) const
@@ -104,7 +147,7 @@ int SettingsStore::readInteger(const QString &key, int defaultValue) const
 
 bool SettingsStore::valueExists(const QString &key) const
 {
-    return IniText::value(currentText(), sectionName, key).has_value();
+    return currentValues().contains(IniText::foldedName(key));
 }
 
 void SettingsStore::writeString(const QString &key, const QString &value)
@@ -112,12 +155,14 @@ void SettingsStore::writeString(const QString &key, const QString &value)
     // A link would be replaced by a file of ours, or written through to wherever it points.
     if (QFileInfo(m_path).isSymLink())
         throwWriteError();
-    QLockFile lock(m_path + QStringLiteral(".lock"));
+    // A lock left by an instance that was killed is let go of with it.
+    FileLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(lockWaitMs))
         throwWriteError();
     // Start from the file as it is now, so a line another instance wrote meanwhile stays. A
     // file that exists but cannot be read is not replaced: that would lose every other setting.
-    const std::optional<QByteArray> current = readFile(m_path);
+    struct stat info = {};
+    const std::optional<QByteArray> current = readFile(m_path, &info);
     if (!current)
         throwWriteError();
     const QByteArray updated = IniText::withValue(*current, sectionName, key, value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <stdexcept>
 
@@ -12,7 +13,9 @@
 // same time never loses a setting. A file saved in UTF-16 is read and written back in
 // UTF-8. The file may hold API keys: it is created readable by the user alone, and a
 // write that stores a key makes it so. A file that is a symbolic link is never
-// written through.
+// written through. Only a regular file is read, without waiting: anything else there (a
+// FIFO, a device) reads as empty and is never replaced. A read costs a look at the file's
+// status while the file stays as it was: its keys are read once per version of it.
 class SettingsStore
 {
 public:
@@ -41,9 +44,25 @@ public:
     // Keys whose values are secrets: "Key", "ReplicateKey" and "Key <origin>".
     static bool isSecretKey(const QString &key);
 
+    // A settings file larger than this is no settings file: it reads as empty and is not
+    // replaced.
+    static constexpr qint64 MaxFileSize = qint64(128) * 1024 * 1024;
+
 private:
+    // Which version of the file a read saw: a change the program or another one makes gives
+    // another (a replaced file another inode, an edit another time or size).
+    struct Version
+    {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1, modifiedNs = 0, changedNs = 0;
+        bool operator==(const Version &) const = default;
+    };
+
     [[noreturn]] void throwWriteError() const;
-    QByteArray currentText() const;
+    const QHash<QString, QString> &currentValues() const;
 
     QString m_path;
+    mutable Version m_seen;
+    mutable bool m_seenIsFinal = false; // the file was old enough that its times tell every change
+    mutable QHash<QString, QString> m_values;
 };

@@ -1,6 +1,7 @@
 // "settings.ini" as another version or another program left it, read and written through the
 // settings store. Checks what the store promises: a value written is the value read back from
-// the file, and the write changes no other key and no other line.
+// the file, the write changes no other key and no other line, and a file an API key was
+// written into is readable by its owner alone.
 
 #include "core/IniText.h"
 #include "core/SettingsStore.h"
@@ -10,15 +11,18 @@
 #include <QStringDecoder>
 
 #include <iterator>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // Keys the program keeps; a few spellings it must match without regard to case.
+// "Key" holds a secret.
 const QString keys[] = {QStringLiteral("WordWrap"),     QStringLiteral("DefaultNewTab"),
                         QStringLiteral("Engine"),       QStringLiteral("LanguageFile"),
-                        QStringLiteral("LANGUAGEFILE"), QStringLiteral("wordwrap")};
+                        QStringLiteral("LANGUAGEFILE"), QStringLiteral("wordwrap"),
+                        QStringLiteral("Key"),          QStringLiteral("ReplicateKey")};
 
 bool isAsciiBlank(QChar c)
 {
@@ -97,12 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     FuzzInput input(data, size);
     const QString key = keys[input.choose(int(std::size(keys)))];
     const QString value = QString::fromUtf8(input.takeField());
-    // Every read goes through the whole file, and the program reads a few dozen keys: a file of a
-    // few hundred kilobytes is plenty.
+    // A file of a few hundred kilobytes is plenty to show a read or a write that slows down as
+    // the file grows.
     const QByteArray file = input.repeatedRest(256 * 1024);
     const QByteArray before = storedText(file);
 
+    // Made afresh with the usual mode, so each input starts from a file anyone may read.
     const QString path = fuzzScratchFolder() + QStringLiteral("/settings.ini");
+    QFile::remove(path);
     fuzzWriteFile(path, file);
 
     SettingsStore store(path);
@@ -111,6 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         store.valueExists(known);
     }
     store.writeString(key, value);
+    if (SettingsStore::isSecretKey(key)) {
+        struct stat info = {};
+        FUZZ_CHECK(::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & 077) == 0,
+                   QStringLiteral("mode %1 after writing %2").arg(info.st_mode & 0777, 0, 8).arg(key));
+    }
 
     const SettingsStore reread(path);
     const QString expected = readBack(value);

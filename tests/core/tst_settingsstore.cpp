@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -439,6 +440,64 @@ private Q_SLOTS:
         store.writeString(QStringLiteral("A"), QStringLiteral("3"));
         QCOMPARE(readBytes(m_path, "<unreadable>"), QByteArray("[Settings]\nA=3\nB=2\n"));
         QCOMPARE(store.readString(QStringLiteral("B")), QStringLiteral("2"));
+    }
+
+    // A FIFO (or a device) where the file should be: reads give their defaults at once instead of
+    // waiting for a writer, and a write is refused rather than put in its place.
+    void fifoIsNeitherWaitedForNorReplaced()
+    {
+        QVERIFY(::mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0);
+        SettingsStore store(m_path);
+        QCOMPARE(store.readString(QStringLiteral("Volume"), QStringLiteral("none")), QStringLiteral("none"));
+        QVERIFY(!store.valueExists(QStringLiteral("Volume")));
+        QCOMPARE(errorOf([&] { store.writeInteger(QStringLiteral("Volume"), 40); }), expectedError(m_path));
+        struct stat info = {};
+        QVERIFY(::lstat(QFile::encodeName(m_path).constData(), &info) == 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+    }
+
+    // Megabytes of blank lines around the keys: every key is found where it stands, and a write
+    // keeps the blank lines.
+    void keysAmidMillionsOfBlankLines()
+    {
+        const QByteArray blanks(50 * 1024 * 1024, '\n');
+        writeBytes(m_path, "[Settings]\nVolume=40\n" + blanks + "Speed=3\n[Other]\nPitch=2\n" + blanks);
+        SettingsStore store(m_path);
+        for (int round = 0; round < 20; ++round) {
+            QCOMPARE(store.readInteger(QStringLiteral("Volume"), 100), 40);
+            QCOMPARE(store.readInteger(QStringLiteral("speed"), 0), 3);
+            QVERIFY(!store.valueExists(QStringLiteral("Pitch")));
+        }
+        store.writeInteger(QStringLiteral("Pitch"), -4);
+        const QByteArray written = fileBytes(m_path);
+        QCOMPARE(written.size(), 2 * blanks.size() + 54);
+        QVERIFY(written.startsWith("[Settings]\nVolume=40\n" + blanks + "Speed=3\nPitch=-4\n[Other]"));
+        QCOMPARE(store.readInteger(QStringLiteral("Pitch"), 0), -4);
+    }
+
+    // The lock file of an instance that was killed while it wrote: the next write goes ahead at
+    // once. One that a living process holds keeps a write waiting, and it fails after a while.
+    void lockOfAKilledInstanceIsFree()
+    {
+        const QString lockPath = m_path + QStringLiteral(".lock");
+        writeBytes(lockPath, QByteArray()); // left empty by a kill
+        SettingsStore store(m_path);
+        store.writeInteger(QStringLiteral("Volume"), 40);
+        QCOMPARE(store.readInteger(QStringLiteral("Volume"), 100), 40);
+        QVERIFY(!QFile::exists(lockPath));
+
+        QProcess holder;
+        holder.start(QStringLiteral("flock"), {lockPath, QStringLiteral("sleep"), QStringLiteral("60")});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), lockPath,
+                                                                             QStringLiteral("true")}) == 1,
+                                 20000);
+        QCOMPARE(errorOf([&] { store.writeInteger(QStringLiteral("Volume"), 60); }), expectedError(m_path));
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(QFile::exists(lockPath));
+        store.writeInteger(QStringLiteral("Volume"), 80);
+        QCOMPARE(store.readInteger(QStringLiteral("Volume"), 100), 80);
     }
 
     void readSeesRemovedFile()

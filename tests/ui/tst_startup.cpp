@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString builtProgram()
@@ -27,14 +29,14 @@ struct RunningCopy
         QDir().mkpath(home());
         QVERIFY(QFile::copy(builtProgram(), programFolder() + QStringLiteral("talvaro")));
     }
-    void start()
+    void start(const QStringList &arguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
-        process.start(programFolder() + QStringLiteral("talvaro"), {});
+        process.start(programFolder() + QStringLiteral("talvaro"), arguments);
         QVERIFY(process.waitForStarted());
     }
     ~RunningCopy()
@@ -83,6 +85,34 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(readAll(ini).trimmed(), QStringLiteral("[Settings]\nVolume=100"), 5000);
         QVERIFY(!QFile::exists(copy.programFolder() + QStringLiteral("settings.ini")));
+    }
+
+    // An empty lock file that a killed instance left beside the settings: the start writes its
+    // settings as ever, at once and without an error.
+    void lockLeftByAKilledInstanceDoesNotHoldTheStart()
+    {
+        RunningCopy copy;
+        copy.prepare();
+        QFile lock(copy.programFolder() + QStringLiteral("settings.ini.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        copy.start();
+        const QString ini = copy.programFolder() + QStringLiteral("settings.ini");
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(ini).trimmed(), QStringLiteral("[Settings]\nVolume=100"), 20000);
+    }
+
+    // Settings that are a FIFO: the window comes up (it says so when asked), and the FIFO is
+    // left as it was.
+    void settingsThatAreAFifoDoNotHoldTheStart()
+    {
+        RunningCopy copy;
+        copy.prepare();
+        const QString ini = copy.programFolder() + QStringLiteral("settings.ini");
+        QVERIFY(::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0);
+        copy.start({QStringLiteral("--announce-start")});
+        QTRY_VERIFY_WITH_TIMEOUT(copy.process.readAllStandardOutput().contains("started"), 20000);
+        struct stat info = {};
+        QVERIFY(::lstat(QFile::encodeName(ini).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
     }
 };
 
