@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qtkeychain-qt6-dev qt6-image-formats-plugins
   libespeak-ng-dev espeak-ng-data espeak-ng libsoxr-dev libsndfile1-dev libcurl4-openssl-dev
-  libpoppler-cpp-dev poppler-utils libzip-dev libicu-dev libcpp-httplib-dev openssl ffmpeg
+  libpoppler-cpp-dev poppler-utils libzip-dev libpulse-dev libicu-dev libcpp-httplib-dev openssl ffmpeg
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core famfamfam-flag-png sox qpdf
   appstream desktop-file-utils dpkg-dev binutils

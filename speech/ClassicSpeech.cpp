@@ -229,6 +229,9 @@ void ClassicSpeech::comeToRest()
 
 void ClassicSpeech::reportAudioFailure(const QString &message)
 {
+    // The voice fell silent mid-word: the microphone closes its mouth.
+    if (ClassicFrame *frame = currentClassicFrame())
+        frame->micBox()->drawPicture(MicAnimation::RestingPicture);
     // The sound layer words its failures in English, marked for the catalogue where it does.
     m_host.dialogs().showMessage(m_host.dialogParent(), m_host.catalogue().translate("Error"),
                                  m_host.catalogue().translate(message), DialogService::Icon::Error);

@@ -1,38 +1,20 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QIODevice>
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class AudioBuffer;
-class QAudioSink;
-
-// The buffer as the device a QAudioSink pulls from. More audio may come at any time,
-// so it never reports its end.
-class PcmSource : public QIODevice
-{
-    Q_OBJECT
-public:
-    explicit PcmSource(std::shared_ptr<AudioBuffer> buffer, QObject *parent = nullptr);
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return false; }
-    qint64 bytesAvailable() const override;
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<AudioBuffer> m_buffer;
-};
+class PulsePlayback;
 
 // Plays one utterance's buffer on the default output, on the audio thread (one thread
 // for all voices, apart from the UI, so a busy window neither starves the sound nor
-// waits for the sound server). Reads the sink's played position into the buffer's clock
-// and records in the buffer when the sound cannot go on. Created by AudioFeeder; every
-// function runs on the audio thread.
+// waits for the sound server). Each output connects to the sound server afresh, so one
+// that was restarted serves the next utterance. Reads the stream's played position into
+// the buffer's clock and records in the buffer when the sound cannot go on. Created by
+// AudioFeeder; every function runs on the audio thread.
 class AudioOutput : public QObject
 {
     Q_OBJECT
@@ -51,12 +33,11 @@ public:
 
 private:
     void tick();
-    void checkState();
     void fail(const QString &message);
 
     std::shared_ptr<AudioBuffer> m_buffer;
-    PcmSource m_source;
-    std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<PulsePlayback> m_stream;
+    std::vector<char> m_bytes; // on their way to the stream
     QTimer m_timer;
     bool m_suspended = false;
     bool m_failed = false;

@@ -4,6 +4,8 @@
 #include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
+#include "speech/MicPaintBox.h"
+#include "support/PrivateSoundServer.h"
 #include "support/speech/ClassicHost.h"
 
 #include <QAction>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void speakAllIgnoresSelection();
     void silenceInserted();
     void audioFailureShownTranslated();
+    void speaksAgainAfterTheSoundServerRestarts();
 
 private:
     ClassicFrame *frame() const { return qobject_cast<ClassicFrame *>(m_host->currentFrame()); }
@@ -350,6 +353,37 @@ void ClassicSpeechTest::audioFailureShownTranslated()
     QCOMPARE(h.scriptedDialogs.messages[0].text, QStringLiteral("Die Audioausgabe funktioniert nicht mehr."));
     QCOMPARE(h.scriptedDialogs.messages[1].text, QStringLiteral("Es ist kein Audioausgabegerät verfügbar."));
     QCOMPARE(h.scriptedDialogs.messages[1].icon, DialogService::Icon::Error);
+}
+
+// The sound server ends while the voice speaks, stays away for a while and comes back: the
+// failure is reported, the microphone goes back to rest, and the next Speak is heard to its end.
+void ClassicSpeechTest::speaksAgainAfterTheSoundServerRestarts()
+{
+    ClassicHost &h = *m_host;
+    PrivateSoundServer server;
+    QVERIFY(server.start());
+    const QImage resting = MicPaintBox().canvasImage();
+    setText(QStringLiteral("Wide open mouths are all around the town. ").repeated(20));
+    WordLog log(h);
+    frame()->speakButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(log.words.size() >= 3 && frame()->micBox()->canvasImage() != resting, Long);
+    server.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(h.scriptedDialogs.messages.size(), 1, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(frame()->micBox()->canvasImage() == resting, Long);
+
+    // While it is away a Speak says so; long enough for any wait on its return to have given up.
+    frame()->speakButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(h.scriptedDialogs.messages.size(), 2, Long);
+    QTest::qWait(4000);
+
+    QVERIFY(server.start());
+    setText(QStringLiteral("Back again."));
+    const int endsBefore = log.ends;
+    log.words.clear();
+    frame()->speakButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(log.ends, endsBefore + 1, Long);
+    QCOMPARE(log.words, wordsOf(QStringLiteral("Back again.")));
+    QCOMPARE(h.scriptedDialogs.messages.size(), 2);
 }
 
 QTEST_MAIN(ClassicSpeechTest)
