@@ -55,8 +55,10 @@ DocumentText textFile(const QString &path, const ReadOptions &options, const std
     if (const Error *error = std::get_if<Error>(&read))
         return DocumentText::failure(*error);
     const QByteArray &bytes = std::get<QByteArray>(read);
-    if (html)
-        return DocumentText::success(HtmlText::fromHtmlBytes(bytes));
+    if (html) {
+        std::optional<QString> text = HtmlText::fromHtmlBytes(bytes, stop);
+        return text ? DocumentText::success(std::move(*text)) : DocumentText::failure(Error::Cancelled);
+    }
     std::optional<QString> text = TextDecoding::decodeTextFile(bytes, options.languageId);
     if (!text)
         return DocumentText::failure(Error::Binary);
@@ -87,9 +89,9 @@ DocumentText readDocument(const QString &path, const ReadOptions &options, std::
                                                        : PdfText::throughXpdf(path, options, stop, progress);
     }
     if (ext == u".docx")
-        return PackageText::docx(path, options, stop);
+        return PackageText::docx(path, options, stop, progress);
     if (ext == u".odt")
-        return PackageText::odt(path, options, stop);
+        return PackageText::odt(path, options, stop, progress);
     if (ext == u".epub")
         return PackageText::epub(path, options, stop, progress);
     if (ext == u".doc" || ext == u".rtf")

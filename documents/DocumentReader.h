@@ -37,6 +37,8 @@ QString documentExtension(const QString &path);
 // The text of the document at path, chosen by its extension: text files in any of the
 // encodings we read, PDF by the chosen engine, .docx, .odt, .epub, HTML, Markdown, and
 // .doc/.rtf through LibreOffice. Widget-free; any thread may call it (one read of a PDF
-// through pdftotext runs at a time, since "temp.txt" is shared).
+// through pdftotext runs at a time, since "temp.txt" is shared). Once stop is requested the
+// read ends soon (Cancelled): between pieces of a text file, parts of a package, pieces of a
+// page, pages of a PDF (poppler reads a page as a whole) and at once for the programs it runs.
 DocumentText readDocument(const QString &path, const ReadOptions &options, std::stop_token stop = {},
                           ReadProgress *progress = nullptr);

@@ -11,6 +11,7 @@ struct DocumentText
         Missing,          // no file at the path
         Unreadable,       // a folder, no permission, a read error
         TooLarge,         // the file, or what it unpacks to, passes the size limit
+        Inflated,         // a package unpacks to far more than its size can honestly hold
         Binary,           // bytes that are no text in any encoding we read
         Damaged,          // not a valid file of its kind
         Password,         // a PDF locked by a password

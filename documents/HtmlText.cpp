@@ -4,6 +4,7 @@
 #include "documents/HtmlTags.h"
 #include "platform/UnicodeText.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextDocumentFragment>
 
@@ -43,22 +44,87 @@ QString withoutPicturesOrStyleSheets(const QString &page)
     return cuts.result();
 }
 
+// Where a page may be cut into pieces that Qt reads one by one, giving the text it would
+// give for the whole page: before the start of a block, which begins a line of its own either
+// way, and never inside preformatted text, whose blanks count, or inside what is not shown.
+class PieceCuts
+{
+public:
+    explicit PieceCuts(int pieceElements) : m_pieceElements(pieceElements) {}
+
+    // Whether the page is cut before this tag; counts it.
+    bool cutBefore(const HtmlTag &tag)
+    {
+        static const QSet<QString> blocks{"p",       "div",    "h1",     "h2",    "h3",         "h4",
+                                          "h5",      "h6",     "li",     "dt",    "dd",         "tr",
+                                          "table",   "ul",     "ol",     "dl",    "pre",        "section",
+                                          "article", "header", "footer", "aside", "blockquote", "hr"};
+        static const QSet<QString> keepTogether{"pre", "head", "title", "script", "template", "textarea"};
+        if (tag.kind == HtmlTag::Kind::End && keepTogether.contains(tag.name)) {
+            m_together = qMax(0, m_together - 1);
+            return false;
+        }
+        if (tag.kind != HtmlTag::Kind::Start)
+            return false;
+        const bool cut = m_elements >= m_pieceElements && ((m_together == 0 && blocks.contains(tag.name)) ||
+                                                           m_elements >= 2 * m_pieceElements);
+        if (cut)
+            m_elements = 0;
+        ++m_elements;
+        if (!tag.closed && keepTogether.contains(tag.name))
+            ++m_together;
+        return cut;
+    }
+
+private:
+    const int m_pieceElements;
+    int m_elements = 0;
+    int m_together = 0; // open elements whose insides stay in one piece
+};
+
+QString plainText(const QString &piece)
+{
+    // Capped first: Qt's reader slows down with the square of the depth.
+    QString text = QTextDocumentFragment::fromHtml(HtmlNesting::capped(piece)).toPlainText();
+    // Other objects stand in the text as placeholders.
+    text.remove(QChar::ObjectReplacementCharacter);
+    text.replace(QChar::Nbsp, u' ');
+    return text;
+}
+
 } // namespace
 
-QString fromHtmlBytes(const QByteArray &bytes)
+std::optional<QString> fromHtmlBytes(const QByteArray &bytes, std::stop_token stop, int pieceElements)
 {
     // The declared charset, or the byte-order mark; UTF-8 when neither says.
     QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
     // A UTF-32 page may name code points that are halves of surrogate pairs.
-    const QString page = UnicodeText::withoutLoneSurrogates(decoder.decode(bytes));
-    // Capped first: Qt's reader slows down with the square of the depth.
-    QString text = QTextDocumentFragment::fromHtml(HtmlNesting::capped(withoutPicturesOrStyleSheets(page)))
-                       .toPlainText();
-    // Other objects stand in the text as placeholders.
-    text.remove(QChar::ObjectReplacementCharacter);
-    text.replace(QChar::Nbsp, u' ');
+    const QString page =
+        withoutPicturesOrStyleSheets(UnicodeText::withoutLoneSurrogates(decoder.decode(bytes)));
+
+    QString text;
+    qsizetype pieceStart = 0;
+    const auto readPiece = [&](qsizetype end) {
+        const QString part = plainText(page.sliced(pieceStart, end - pieceStart));
+        if (!text.isEmpty() && !part.isEmpty())
+            text += u'\n';
+        text += part;
+        pieceStart = end;
+    };
+    PieceCuts cuts(pieceElements);
+    HtmlTagReader tags(page);
+    while (const std::optional<HtmlTag> tag = tags.next()) {
+        if (!cuts.cutBefore(*tag))
+            continue;
+        if (stop.stop_requested())
+            return std::nullopt;
+        readPiece(tag->from);
+    }
+    if (stop.stop_requested())
+        return std::nullopt;
+    readPiece(page.size());
     return text;
 }
 

@@ -54,12 +54,24 @@ void endParagraph(QString &out)
         out += u'\n';
 }
 
+// How often a walk looks at the stop request and reports how far it has come.
+constexpr int TokensPerCheck = 4096;
+
 // One pass over the XML: each start, end, text and entity goes to the walk's own rules.
-template <typename Rules> std::optional<QString> walk(const QByteArray &bytes, Rules rules)
+template <typename Rules>
+std::optional<QString> walk(const QByteArray &bytes, const XmlText::Walk &how, Rules rules)
 {
     QXmlStreamReader xml(bytes);
     QString out;
-    while (!xml.atEnd()) {
+    if (how.progress)
+        how.progress->total = bytes.size();
+    for (int tokens = 1; !xml.atEnd(); ++tokens) {
+        if (tokens % TokensPerCheck == 0) {
+            if (how.stop.stop_requested())
+                return std::nullopt;
+            if (how.progress)
+                how.progress->done = xml.characterOffset();
+        }
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             rules.start(xml, out);
@@ -220,19 +232,19 @@ struct XhtmlRules
 
 namespace XmlText {
 
-std::optional<QString> wordprocessingBody(const QByteArray &bytes)
+std::optional<QString> wordprocessingBody(const QByteArray &bytes, const Walk &how)
 {
-    return walk(bytes, WordRules{});
+    return walk(bytes, how, WordRules{});
 }
 
-std::optional<QString> openDocumentBody(const QByteArray &bytes)
+std::optional<QString> openDocumentBody(const QByteArray &bytes, const Walk &how)
 {
-    return walk(bytes, OpenDocumentRules{bytes.size()});
+    return walk(bytes, how, OpenDocumentRules{bytes.size()});
 }
 
-std::optional<QString> xhtmlBody(const QByteArray &bytes)
+std::optional<QString> xhtmlBody(const QByteArray &bytes, const Walk &how)
 {
-    return walk(bytes, XhtmlRules{});
+    return walk(bytes, how, XhtmlRules{});
 }
 
 } // namespace XmlText

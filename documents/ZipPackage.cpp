@@ -1,14 +1,23 @@
 #include "documents/ZipPackage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <zip.h>
 
-ZipPackage::ZipPackage(const QString &path, qint64 budget) : m_budget(budget)
+ZipPackage::ZipPackage(const QString &path, qint64 sizeLimit, std::stop_token stop)
+    : m_budget(sizeLimit), m_stop(std::move(stop))
 {
     int error = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!m_zip)
+    if (!m_zip) {
         m_status = error == ZIP_ER_OPEN || error == ZIP_ER_READ ? Status::Unreadable : Status::NotAZip;
+        return;
+    }
+    const qint64 byRatio = qMax(ExpansionFloor, QFileInfo(path).size() * ExpansionRatio);
+    if (byRatio < m_budget) {
+        m_budget = byRatio;
+        m_budgetFromRatio = true;
+    }
 }
 
 ZipPackage::~ZipPackage()
@@ -24,7 +33,7 @@ bool ZipPackage::contains(const QString &name) const
 
 std::optional<QByteArray> ZipPackage::read(const QString &name)
 {
-    if (!m_zip)
+    if (!m_zip || m_stop.stop_requested())
         return std::nullopt;
     zip_file_t *file = zip_fopen(m_zip, name.toUtf8().constData(), 0);
     if (!file)
@@ -33,6 +42,10 @@ std::optional<QByteArray> ZipPackage::read(const QString &name)
     char buffer[65536];
     bool ok = true;
     for (;;) {
+        if (m_stop.stop_requested()) {
+            ok = false;
+            break;
+        }
         const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
         if (n < 0) {
             ok = false;

@@ -3,7 +3,38 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zip.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVARO_FUZZ_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVARO_FUZZ_ASAN 1
+#endif
+
+namespace {
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+qint64 peakBytes()
+{
+    rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+} // namespace
 
 namespace FuzzDocument {
 
@@ -16,6 +47,18 @@ void needApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         new QGuiApplication(argc, argv);
     }
+}
+
+PeakMemory::PeakMemory() : m_rssBefore(residentBytes()), m_peakBefore(peakBytes()) {}
+
+qint64 PeakMemory::growth() const
+{
+#ifdef TALVARO_FUZZ_ASAN
+    return 0;
+#else
+    const qint64 peak = peakBytes();
+    return peak > m_peakBefore ? peak - m_rssBefore : 0;
+#endif
 }
 
 QList<QPair<QString, QByteArray>> entriesFrom(FuzzInput &input, bool *deflated)

@@ -82,11 +82,12 @@ DocumentText::Error DocumentOpener::openInto(const QString &path, QPlainTextEdit
 DocumentText DocumentOpener::readWithProgress(const QString &path)
 {
     const ScopedBusyCursor busy;
-    std::stop_source stop;
-    ReadProgress progress;
+    // Shared with the read, which may outlive this call by a moment after a Cancel.
+    const auto stop = std::make_shared<std::stop_source>();
+    const auto progress = std::make_shared<ReadProgress>();
     const ReadOptions options = m_ctx.options;
-    QFuture<DocumentText> future = QtConcurrent::run([path, options, token = stop.get_token(), &progress] {
-        return readDocument(path, options, token, &progress);
+    QFuture<DocumentText> future = QtConcurrent::run([path, options, stop, progress] {
+        return readDocument(path, options, stop->get_token(), progress.get());
     });
 
     QEventLoop loop;
@@ -105,15 +106,19 @@ DocumentText DocumentOpener::readWithProgress(const QString &path)
     dialog.setWindowModality(Qt::WindowModal);
     dialog.reset();
     dialog.hide();
-    connect(&dialog, &QProgressDialog::canceled, &loop, [&stop] { stop.request_stop(); });
+    // Cancel ends the open at once: the read stops soon after on its own.
+    connect(&dialog, &QProgressDialog::canceled, &loop, [&loop, stop] {
+        stop->request_stop();
+        loop.quit();
+    });
 
     QTimer refresh;
     refresh.setInterval(ProgressRefreshMs);
-    connect(&refresh, &QTimer::timeout, &dialog, [&dialog, &progress] { showProgress(dialog, progress); });
-    QTimer::singleShot(ProgressDelayMs, &dialog, [this, &dialog, &progress, &refresh, &future] {
+    connect(&refresh, &QTimer::timeout, &dialog, [&dialog, progress] { showProgress(dialog, *progress); });
+    QTimer::singleShot(ProgressDelayMs, &dialog, [this, &dialog, progress, &refresh, &future] {
         if (future.isFinished())
             return;
-        showProgress(dialog, progress);
+        showProgress(dialog, *progress);
         dialog.show();
         refresh.start();
         Q_EMIT progressShown(&dialog);
@@ -121,10 +126,10 @@ DocumentText DocumentOpener::readWithProgress(const QString &path)
 
     if (!future.isFinished())
         loop.exec();
-    // The program may be ending while a read runs: the read stops and is waited for.
-    if (!future.isFinished()) {
-        stop.request_stop();
-        future.waitForFinished();
+    // A result that comes after Cancel is thrown away, and so is the read of a program that is
+    // ending.
+    if (stop->stop_requested() || !future.isFinished()) {
+        stop->request_stop();
         return DocumentText::failure(DocumentText::Error::Cancelled);
     }
     return future.result();

@@ -1,5 +1,7 @@
 #include "opener/FileDrops.h"
 
+#include "platform/FileSystemName.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,8 +16,10 @@ QStringList localFiles(const QMimeData *mime)
     if (!mime || !mime->hasUrls())
         return files;
     for (const QUrl &url : mime->urls()) {
+        // The address holds the name's bytes, which need not be valid text.
         if (url.isLocalFile())
-            files.append(url.toLocalFile());
+            files.append(FileSystemName::openable(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
     }
     return files;
 }

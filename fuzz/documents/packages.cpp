@@ -3,7 +3,8 @@
 // bytes as they are (a damaged archive, one that claims sizes it does not have) or one made here
 // of the entries the input names, so the parts inside get read too. Checks what reading
 // promises: a failure says why and gives no text, nothing it unpacks or gives is larger than
-// the size limit, and the text is valid UTF-16.
+// the size limit, the text is valid UTF-16, and what reading holds in memory beyond the text is
+// bounded by what it unpacks (FuzzDocument::PeakMemory).
 
 #include "documents/DocumentReader.h"
 #include "fuzz/FuzzDocument.h"
@@ -15,8 +16,9 @@ namespace {
 
 const QString extensions[] = {QStringLiteral(".docx"), QStringLiteral(".odt"), QStringLiteral(".epub")};
 
-// Small enough that a short input unpacks past it, large enough for every seed.
-constexpr qint64 sizeLimit = 1024 * 1024;
+// Small enough that a short input unpacks past it, large enough for every seed, and for a page
+// of many elements that shows what reading it holds.
+constexpr qint64 sizeLimit = 2 * 1024 * 1024;
 
 } // namespace
 
@@ -36,9 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
     ReadOptions options;
     options.sizeLimit = sizeLimit;
+    const FuzzDocument::PeakMemory memory;
     const DocumentText got = readDocument(path, options);
     using Error = DocumentText::Error;
-    FUZZ_CHECK(got.ok() || got.error == Error::Damaged || got.error == Error::TooLarge,
+    // The package's parts are read whole, each at most the size limit.
+    FUZZ_CHECK(memory.growth() <= FuzzDocument::PeakMemory::allowedFor(sizeLimit) + 2 * got.text.size(),
+               QStringLiteral("%1 bytes held").arg(memory.growth()));
+    FUZZ_CHECK(got.ok() || got.error == Error::Damaged || got.error == Error::TooLarge ||
+                   got.error == Error::Inflated,
                QStringLiteral("error %1").arg(int(got.error)));
     FUZZ_CHECK(got.ok() || got.text.isEmpty(), got.text.left(200));
     FUZZ_CHECK(got.text.size() <= sizeLimit, QStringLiteral("%1 characters").arg(got.text.size()));

@@ -4,6 +4,8 @@
 // says there, and each piece is well-formed XML in valid UTF-8 without NUL.
 
 #include "fuzz/FuzzInput.h"
+#include "platform/speech/FileRendering.h"
+#include "platform/speech/LiveUtterance.h"
 #include "platform/speech/SapiMarkup.h"
 
 #include <QXmlStreamReader>
@@ -140,8 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     FuzzInput input(data, size);
     const bool isXml = input.choose(4) != 0;
-    // The piece sizes the program asks for, and a few small ones that make many pieces.
-    static constexpr int pieceSizes[] = {400, 1200, 1, 2, 7, 40};
+    // The piece sizes the program asks for (speaking aloud, then into files), and a few small
+    // ones that make many pieces.
+    static constexpr int pieceSizes[] = {
+        LiveUtterance::kFirstPieceChars, LiveUtterance::kPieceChars, FileRendering::PieceChars, 1, 2, 7, 40};
     const int approxChars = pieceSizes[input.choose(int(std::size(pieceSizes)))];
     // Mostly UTF-8, which the fuzzer mutates well; sometimes UTF-16 as it is, lone surrogates
     // included, as the editor may hold it.

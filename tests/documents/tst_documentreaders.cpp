@@ -1,17 +1,22 @@
 // Every reader against files made here: the text each gives, and the reason each bad
 // file gives instead.
 #include "documents/DocumentReader.h"
+#include "documents/HtmlText.h"
 #include "documents/OfficeConversion.h"
 #include "support/DocumentFixtures.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
+
+#include <future>
 
 using namespace DocumentFixtures;
 using Error = DocumentText::Error;
@@ -52,6 +57,56 @@ QString withoutLayout(QString text)
     text.remove(u'\f');
     text.remove(u' ');
     return text;
+}
+
+// Words of random letters, as many as make about `bytes`: text that packs no tighter than a
+// real book's, so a package of it is as large as a real one.
+QByteArray randomWords(qsizetype bytes, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray words;
+    words.reserve(bytes + 16);
+    while (words.size() < bytes) {
+        const int length = 2 + int(random.bounded(9));
+        for (int i = 0; i < length; ++i)
+            words += char('a' + random.bounded(26));
+        words += ' ';
+    }
+    return words;
+}
+
+// The words in paragraphs of about 80 bytes, each between open and close.
+QByteArray paragraphs(const QByteArray &words, const QByteArray &open, const QByteArray &close)
+{
+    QByteArray xml;
+    xml.reserve(words.size() * 2);
+    for (qsizetype at = 0; at < words.size(); at += 80)
+        xml += open + words.mid(at, 80) + close;
+    return xml;
+}
+
+// Reads on a thread of its own and asks it to stop once the read has said how far it has come.
+// The outcome, and how long the read went on after the stop.
+struct StoppedRead
+{
+    DocumentText got;
+    qint64 msAfterStop = -1;
+};
+StoppedRead readAndStop(const QString &file, const ReadOptions &options)
+{
+    std::stop_source stop;
+    ReadProgress progress;
+    std::future<DocumentText> read = std::async(
+        std::launch::async, [&] { return readDocument(file, options, stop.get_token(), &progress); });
+    while (progress.done == 0 && read.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    }
+    stop.request_stop();
+    QElapsedTimer clock;
+    clock.start();
+    StoppedRead result;
+    result.got = read.get();
+    result.msAfterStop = clock.elapsed();
+    return result;
 }
 
 } // namespace
@@ -393,6 +448,40 @@ private Q_SLOTS:
             QCOMPARE(words[level], QStringLiteral("w%1").arg(level));
     }
 
+    // A page read in pieces of a few elements (as a large one is, to bound the memory Qt's reader
+    // takes) gives the text Qt gives for the page as a whole.
+    void htmlInPiecesReadsAsAWhole_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("paragraphs") << QByteArray(
+            "<html><head><title>T</title></head><body><h1>Title</h1>"
+            "<p>One <b>bold</b> and <i>it</i>alic</p><p>Two<br>lines</p>"
+            "<div><p>In a div</p><p>and more</p></div>text after</body></html>");
+        QTest::newRow("lists") << QByteArray(
+            "<ul><li>a</li><li>b <b>c</b></li><li>d</li></ul><ol><li>e<li>f</ol>"
+            "<dl><dt>g<dd>h<dt>i<dd>j</dl>");
+        QTest::newRow("preformatted") << QByteArray("<p>x</p><pre>  a\n   <b>b</b>  \n\n c</pre><p>y  z</p>"
+                                                    "<pre>one<p>two</p>  three</pre>");
+        QTest::newRow("table") << QByteArray(
+            "<p>before</p><table><tr><td>a</td><td>b</td></tr><tr><td>c<p>d</p>"
+            "</td></tr></table><p>after</p>");
+        QTest::newRow("hidden parts")
+            << QByteArray("<head><title>t<p>x</title><script>var a = '<p>';</script>"
+                          "</head><p>shown</p><div>more</div>");
+        QTest::newRow("unclosed") << QByteArray("<div><p>a<div><p>b<h2>c<p>d");
+    }
+    void htmlInPiecesReadsAsAWhole()
+    {
+        QFETCH(QByteArray, page);
+        QString whole = QTextDocumentFragment::fromHtml(QString::fromUtf8(page)).toPlainText();
+        whole.replace(QChar::Nbsp, u' ');
+        for (int pieceElements : {1, 2, 3, 5}) {
+            const std::optional<QString> got = HtmlText::fromHtmlBytes(page, {}, pieceElements);
+            QVERIFY(got);
+            QCOMPARE(*got, whole);
+        }
+    }
+
     // A UTF-32 code point in the surrogate range is no character: it reads as U+FFFD, as Python's
     // "replace" decodes it.
     void htmlPageInUtf32NamingASurrogate()
@@ -485,8 +574,10 @@ private Q_SLOTS:
         QVERIFY(writeZip(file, {{part, QByteArray(48 * 1024 * 1024, ' ')}}));
         QVERIFY(QFileInfo(file).size() < 200 * 1024);
         ReadOptions o = options();
-        o.sizeLimit = 8 * 1024 * 1024;
+        o.sizeLimit = 2 * 1024 * 1024;
         QCOMPARE(readDocument(file, o).error, Error::TooLarge);
+        // Within the size limit, but far more than a package of its size holds.
+        QCOMPARE(readDocument(file, options()).error, Error::Inflated);
     }
 
     void epubBombStops()
@@ -501,8 +592,100 @@ private Q_SLOTS:
                    {QStringLiteral("content.opf"), opf},
                    {QStringLiteral("c.xhtml"), xhtml("<p>" + QByteArray(1024 * 1024, 'a') + "</p>")}}));
         ReadOptions o = options();
-        o.sizeLimit = 8 * 1024 * 1024;
+        o.sizeLimit = 2 * 1024 * 1024;
         QCOMPARE(readDocument(file, o).error, Error::TooLarge);
+        QCOMPARE(readDocument(file, options()).error, Error::Inflated);
+    }
+
+    // A package of text that packs like a real book's unpacks to many times its size and is
+    // read whole.
+    void packageOfRealSizeIsRead()
+    {
+        const QString file = path(QStringLiteral("long.docx"));
+        const QByteArray words = randomWords(12 * 1024 * 1024, 7);
+        QVERIFY(writeZip(file, {{QStringLiteral("word/document.xml"),
+                                 wordDocument("<w:p><w:r><w:t>" + words + "</w:t></w:r></w:p>")}}));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, QString::fromLatin1(words));
+    }
+
+    // The spine may list a cover picture or other media: only pages are read.
+    void epubSpineReadsPagesOnly()
+    {
+        const QString file = path(QStringLiteral("covered.epub"));
+        const QByteArray opf = "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><manifest>"
+                               "<item id=\"cover\" href=\"cover.jpg\" media-type=\"image/jpeg\"/>"
+                               "<item id=\"svg\" href=\"map.svg\" media-type=\"image/svg+xml\"/>"
+                               "<item id=\"old\" href=\"old.htm\" media-type=\"text/html\"/>"
+                               "<item id=\"c1\" href=\"c1.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                               "</manifest><spine><itemref idref=\"cover\"/><itemref idref=\"svg\"/>"
+                               "<itemref idref=\"c1\"/><itemref idref=\"old\"/></spine></package>";
+        QVERIFY(writeZip(file,
+                         {{QStringLiteral("META-INF/container.xml"), epubContainer("content.opf")},
+                          {QStringLiteral("content.opf"), opf},
+                          {QStringLiteral("cover.jpg"), QByteArray("\xFF\xD8\xFF\xE0\x01\x02JFIF text?", 17)},
+                          {QStringLiteral("map.svg"), "<svg><text>Map label</text></svg>"},
+                          {QStringLiteral("c1.xhtml"), xhtml("<p>Chapter one.</p>")},
+                          {QStringLiteral("old.htm"), "<p>Old page<br>two"}}));
+        const DocumentText got = readDocument(file, options());
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, QStringLiteral("Chapter one.\n\nOld page\ntwo"));
+    }
+
+    // Each reader stops soon after it is asked to while it is under way: the read ends as
+    // Cancelled (not with the text), within seconds on documents that take longer to read.
+    void readersStopWhenAsked_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("docx") << "long.docx";
+        QTest::newRow("odt") << "long.odt";
+        QTest::newRow("epub") << "long.epub";
+        QTest::newRow("html") << "long.html";
+        QTest::newRow("pdf") << "long.pdf";
+    }
+    void readersStopWhenAsked()
+    {
+        QFETCH(QString, name);
+        const QString file = path(name);
+        const QByteArray words = randomWords(24 * 1024 * 1024, 11);
+        if (name.endsWith(u".docx")) {
+            QVERIFY(
+                writeZip(file, {{QStringLiteral("word/document.xml"),
+                                 wordDocument(paragraphs(words, "<w:p><w:r><w:t>", "</w:t></w:r></w:p>"))}}));
+        } else if (name.endsWith(u".odt")) {
+            QVERIFY(writeZip(file, {{QStringLiteral("content.xml"),
+                                     "<office:document-content " + odfNs + "><office:body><office:text>" +
+                                         paragraphs(words, "<text:p>", "</text:p>") +
+                                         "</office:text></office:body></office:document-content>"}}));
+        } else if (name.endsWith(u".epub")) {
+            QByteArray manifest, spine;
+            QList<QPair<QString, QByteArray>> entries;
+            for (int i = 0; i < 400; ++i) {
+                const QByteArray id = "c" + QByteArray::number(i);
+                manifest += "<item id=\"" + id + "\" href=\"" + id +
+                            ".xhtml\" media-type=\"application/xhtml+xml\"/>";
+                spine += "<itemref idref=\"" + id + "\"/>";
+                entries.append({QString::fromLatin1(id + ".xhtml"),
+                                xhtml("<p>" + words.mid(i * 60000, 60000) + "</p>")});
+            }
+            entries.append({QStringLiteral("META-INF/container.xml"), epubContainer("content.opf")});
+            entries.append(
+                {QStringLiteral("content.opf"),
+                 "<package><manifest>" + manifest + "</manifest><spine>" + spine + "</spine></package>"});
+            QVERIFY(writeZip(file, entries));
+        } else if (name.endsWith(u".html")) {
+            QVERIFY(writeFile(file, QByteArray("<p>" + words.left(2 * 1024 * 1024)).replace(" ", "<p>")));
+        } else {
+            QStringList pages;
+            for (int i = 0; i < 1500; ++i)
+                pages.append(QString::fromLatin1(words.mid(i * 60, 60)));
+            QVERIFY(writePdf(file, pages));
+        }
+        const StoppedRead read = readAndStop(file, options());
+        QCOMPARE(read.got.error, Error::Cancelled);
+        QVERIFY(read.got.text.isEmpty());
+        QVERIFY2(read.msAfterStop < 5000, qPrintable(QString::number(read.msAfterStop)));
     }
 
     void passwordProtectedPdf()
