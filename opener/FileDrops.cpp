@@ -18,8 +18,8 @@ QStringList localFiles(const QMimeData *mime)
     for (const QUrl &url : mime->urls()) {
         // The address holds the name's bytes, which need not be valid text.
         if (url.isLocalFile())
-            files.append(FileSystemName::openable(
-                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
+            files.append(
+                openableName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
     }
     return files;
 }

@@ -1,6 +1,13 @@
 #include "platform/FileSystemName.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -83,4 +90,43 @@ QByteArray fileSystemBytes(const QString &name)
 bool isTextName(const QString &name)
 {
     return QFile::encodeName(name) == fileSystemBytes(name);
+}
+
+namespace {
+
+QMutex linksLock;
+std::unique_ptr<QTemporaryDir> links; // made on first need, removed at exit
+int linkCount = 0;
+
+QByteArray absolute(const QByteArray &path)
+{
+    if (path.startsWith('/'))
+        return path;
+    char here[4096];
+    if (!::getcwd(here, sizeof here))
+        return path;
+    return QByteArray(here) + '/' + path;
+}
+
+} // namespace
+
+QString openableName(const QByteArray &nativePath)
+{
+    const QString decoded = QFile::decodeName(nativePath);
+    if (QFile::encodeName(decoded) == nativePath)
+        return decoded;
+    const QMutexLocker lock(&linksLock);
+    if (!links) {
+        links = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/talvaro-names-XXXXXX"));
+        if (!links->isValid())
+            return decoded;
+    }
+    // One folder per link: two names may decode alike.
+    const QString folder = links->filePath(QString::number(++linkCount));
+    if (!QDir().mkdir(folder))
+        return decoded;
+    const QString link = folder + u'/' + QFileInfo(decoded).fileName();
+    if (::symlink(absolute(nativePath).constData(), QFile::encodeName(link).constData()) != 0)
+        return decoded;
+    return link;
 }

@@ -14,3 +14,8 @@ QString fileSystemName(const QByteArray &bytes);
 QByteArray fileSystemBytes(const QString &name);
 // True when QFile and QFileInfo reach the file this name stands for.
 bool isTextName(const QString &name);
+// A path Qt can open for the file these bytes name: the name itself when it is valid
+// UTF-8, else a symbolic link to the file, named as the file with U+FFFD for what cannot be
+// decoded, in a private folder of this run that is removed when the program ends. The
+// decoded name when the link cannot be made.
+QString openableName(const QByteArray &nativePath);

@@ -7,6 +7,7 @@
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpeechError.h"
 #include "render/AudioFormats.h"
+#include "render/CommandLineInput.h"
 #include "render/RenderJob.h"
 #include "render/RenderWorker.h"
 #include "render/SpeechMarkup.h"
@@ -44,10 +45,13 @@ QString usage()
                           "       talvaro --list-voices\n"
                           "       talvaro --help\n"
                           "\n"
-                          "Renders the text file INPUT (UTF-8; - reads standard input) to OUTPUT, a WAV\n"
-                          "file, or an MP3 file (made by ffmpeg) when OUTPUT ends in .mp3. The text may\n"
-                          "hold the same markup as a Classic tab (<SILENCE MSEC=\"1000\"/> ...). Long texts\n"
-                          "are spoken by one engine per processor.\n"
+                          "Renders the document INPUT to OUTPUT, a WAV file, or an MP3 file (made by\n"
+                          "ffmpeg) when OUTPUT ends in .mp3. INPUT is read as the window opens it: a text\n"
+                          "file in any encoding it knows, PDF, .docx, .odt, .epub, HTML, .doc and .rtf\n"
+                          "(through LibreOffice); - reads text from standard input. The text may hold the\n"
+                          "same markup as a Classic tab (<SILENCE MSEC=\"1000\"/> ...). Long texts are\n"
+                          "spoken by one engine per processor. -- ends the options: the names after it\n"
+                          "are files, whatever they start with.\n"
                           "\n"
                           "Options:\n"
                           "  --voice NAME   a voice from --list-voices: its name, identifier or language\n"
@@ -60,6 +64,8 @@ QString usage()
                           "  --volume N     sound level, 0 to 100 (default 100)\n"
                           "  --engines N    speech engines for a long text, 1 to 256 (default: one per\n"
                           "                 processor)\n"
+                          "  --pdf-engine E how a PDF is read: xpdf (the pdftotext program, the default)\n"
+                          "                 or poppler (in process)\n"
                           "  --help         shows this text\n");
 }
 
@@ -74,7 +80,8 @@ struct RenderOptions
     QString output;
     QString voice;
     int format = AudioFormats::DefaultIndex;
-    int engines = 0; // one per processor
+    int engines = 0;                       // one per processor
+    PdfEngine pdfEngine = PdfEngine::Xpdf; // as the window starts
     SpeechSettings settings;
 };
 
@@ -91,15 +98,31 @@ int number(const QString &option, const QString &value, int low, int high)
     return n;
 }
 
-RenderOptions parseRender(const QStringList &args)
+PdfEngine pdfEngineNamed(const QString &option, const QString &value)
+{
+    if (value.compare(QLatin1String("xpdf"), Qt::CaseInsensitive) == 0)
+        return PdfEngine::Xpdf;
+    if (value.compare(QLatin1String("poppler"), Qt::CaseInsensitive) == 0)
+        return PdfEngine::Poppler;
+    throw UsageError{QStringLiteral("%1 takes xpdf or poppler, not \"%2\"").arg(option, value)};
+}
+
+// args are the arguments after --render, raw the same as the system gave them: file names are
+// the system's bytes, which need not be valid text.
+RenderOptions parseRender(const QStringList &args, const QList<QByteArray> &raw)
 {
     RenderOptions options;
-    QStringList positional;
+    QList<QByteArray> positional;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        const bool isOption = arg.startsWith(QLatin1String("--"));
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const bool isOption = !optionsEnded && arg.startsWith(QLatin1String("--"));
         if (!isOption) {
-            positional.append(arg);
+            positional.append(raw.value(i));
             continue;
         }
         if (i + 1 >= args.size())
@@ -117,13 +140,16 @@ RenderOptions parseRender(const QStringList &args)
             options.settings.pitch = number(arg, value, -10, 10);
         else if (arg == QLatin1String("--volume"))
             options.settings.volume = number(arg, value, 0, 100);
+        else if (arg == QLatin1String("--pdf-engine"))
+            options.pdfEngine = pdfEngineNamed(arg, value);
         else
             throw UsageError{QStringLiteral("unknown option %1").arg(arg)};
     }
     if (positional.size() != 2)
         throw UsageError{QStringLiteral("--render takes an INPUT and an OUTPUT file")};
-    options.input = positional[0];
-    options.output = positional[1];
+    options.input = openableName(positional[0]);
+    // The output is renamed into place by its exact bytes.
+    options.output = fileSystemName(positional[1]);
     return options;
 }
 
@@ -152,30 +178,16 @@ std::optional<EspeakVoiceInfo> findVoice(const EspeakEngine &engine, const QStri
 
 // The text as a Classic tab's editor would hold it, in the form it is spoken: every line
 // followed by a line break, each break read as a space.
-QString spokenForm(const QByteArray &bytes)
+QString spokenForm(QString text)
 {
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.isEmpty())
         return {};
     if (!text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
     text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     return SpeechMarkup::joinLines(text);
-}
-
-QByteArray readInput(const QString &input)
-{
-    QFile file;
-    const bool opened = input == QLatin1String("-")
-                            ? file.open(stdin, QIODevice::ReadOnly)
-                            : (file.setFileName(input), file.open(QIODevice::ReadOnly));
-    if (!opened)
-        throw SpeechError(
-            QStringLiteral("cannot read \"%1\": %2").arg(input, file.errorString()).toStdString());
-    return file.readAll();
 }
 
 int render(const RenderOptions &options)
@@ -192,7 +204,7 @@ int render(const RenderOptions &options)
                   : QStringLiteral("no voice is called \"%1\" (see --list-voices)").arg(options.voice));
         return 1;
     }
-    const QString text = spokenForm(readInput(options.input));
+    const QString text = spokenForm(CommandLineInput::read(options.input, options.pdfEngine));
     if (text.isEmpty()) {
         error(QStringLiteral("nothing to write: \"%1\" holds no text").arg(options.input));
         return 1;
@@ -271,8 +283,11 @@ std::optional<int> runCommandLine(int argc, char **argv)
     app.setApplicationName(AppIdentity::productName());
     // From the bytes given: Qt's own arguments() turn a name that is not UTF-8 into another.
     QStringList args;
-    for (int i = 2; i < argc; ++i)
+    QList<QByteArray> raw;
+    for (int i = 2; i < argc; ++i) {
         args.append(fileSystemName(argv[i]));
+        raw.append(QByteArray(argv[i]));
+    }
     try {
         if (mode == "--help" || mode == "-h") {
             say(stdout, usage());
@@ -280,7 +295,7 @@ std::optional<int> runCommandLine(int argc, char **argv)
         }
         if (mode == "--list-voices")
             return listVoices();
-        return render(parseRender(args));
+        return render(parseRender(args, raw));
     } catch (const UsageError &e) {
         error(e.message);
         say(stderr, QStringLiteral("Try 'talvaro --help'.\n"));

@@ -14,6 +14,7 @@
 #include "shell/AppIcon.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/WidgetDialogs.h"
+#include "ui/StartArguments.h"
 #include "ui/TAppForm.h"
 
 #include <QDir>
@@ -22,6 +23,9 @@
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // QApplication has taken out the arguments it understood.
+    for (int i = 1; i < argc; ++i)
+        m_rawArguments.append(QByteArray(argv[i]));
     setApplicationName(AppIdentity::productName());
     setOrganizationName(AppIdentity::companyName());
     setApplicationDisplayName(QStringLiteral("Talvaro"));
@@ -64,8 +68,9 @@ int runTalvaro(Application &app)
     TAppForm window(AppContext{programFolder, settingsFolder, QCoreApplication::applicationFilePath(),
                                settings, catalogue, dialogs, shell, keys, engine,
                                UpdateCheckerStore::defaultPath()});
-    window.openAtStart(app.arguments().mid(1));
+    const StartArguments start = StartArguments::parse(app.rawArguments());
+    window.openAtStart(start.files);
     window.show();
-    ElevatedStart::announceIfAsked(QCoreApplication::arguments());
+    ElevatedStart::announceIfAsked(start.switches);
     return app.exec();
 }

@@ -11,6 +11,13 @@ public:
     Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // The arguments after the program's name as the system gave them (Qt's own taken out):
+    // bytes, since a file's name need not be valid text.
+    const QList<QByteArray> &rawArguments() const { return m_rawArguments; }
+
+private:
+    QList<QByteArray> m_rawArguments;
 };
 
 // Builds the long-lived objects and the main window, shows it and runs the program.

@@ -49,7 +49,9 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     SpVoice1->setObjectName(QStringLiteral("SpVoice1"));
     m_classic = new ClassicCommands(*this, m_ctx.engine, m_ctx.shell, m_menu, this);
     new EditCommands(m_ctx, m_menu, *m_workspace, this);
-    m_documents = new DocumentCommands(m_ctx, m_menu, *m_workspace, this, [this] { createDefaultTab(); });
+    m_documents = new DocumentCommands(
+        m_ctx, m_menu, *m_workspace, this, [this] { createDefaultTab(); },
+        [this] { return m_batch && m_batch->holdsTab(); });
     m_help = new HelpCommands(m_ctx, m_menu, this);
     m_batch = new BatchCommands(
         {*this, m_classic->rendering(), m_documents->opener(), m_ctx.settingsFolder, m_strip}, m_menu, this);

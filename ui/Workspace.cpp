@@ -58,6 +58,16 @@ QList<FrameBase *> Workspace::frames() const
     return out;
 }
 
+void Workspace::showFrame(const FrameBase *shown)
+{
+    for (int index = 1; index <= LastFrameIndex; ++index) {
+        if (shown && frame(index) == shown) {
+            m_strip->tabBar()->setCurrentIndex(m_strip->indexOfFrame(index));
+            return;
+        }
+    }
+}
+
 void Workspace::activateTab(int tabIndex)
 {
     if (tabIndex < 0)

@@ -34,6 +34,9 @@ public:
     // Every frame in the table, in index order.
     QList<FrameBase *> frames() const;
 
+    // Makes the frame's tab the current one.
+    void showFrame(const FrameBase *frame);
+
     // Releases the current tab's frame; false when fewer than two tabs exist (the
     // caller then ends the program).
     bool closeCurrentTab();

@@ -1,5 +1,6 @@
 // The command-line renderer, run as people run it: the real program in a process of its own.
 #include "support/AudioInfo.h"
+#include "support/DocumentFixtures.h"
 #include "support/FileBytes.h"
 #include "support/Prose.h"
 
@@ -12,6 +13,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -138,6 +140,118 @@ private Q_SLOTS:
         QCOMPARE(talvaro({"--render", "-", out}, prose(300).toUtf8()).exitCode, 0);
         QVERIFY(audioInfo(out).frames > 22050);
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("from stdin.MP3")});
+    }
+
+    // Every document the window opens, in every encoding, is read as the window reads it: the
+    // same words give the same audio as the plain UTF-8 text of them.
+    void rendersDocuments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("options");
+        const QString words = QStringLiteral("Caf\u00e9 ol\u00e9, the document speaks.");
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : words) {
+            utf16.append(char(c.unicode() & 0xFF));
+            utf16.append(char(c.unicode() >> 8));
+        }
+        QTest::newRow("UTF-16") << "in.txt" << utf16 << QStringList{};
+        QTest::newRow("cp1252") << "in.txt" << words.toLatin1() << QStringList{};
+        QTest::newRow("docx") << "in.docx" << QByteArray() << QStringList{};
+        QTest::newRow("html") << "in.html" << ("<p>" + words.toUtf8() + "</p>") << QStringList{};
+        QTest::newRow("pdf by pdftotext") << "in.pdf" << QByteArray() << QStringList{};
+        QTest::newRow("pdf by poppler") << "in.pdf" << QByteArray() << QStringList{"--pdf-engine", "poppler"};
+    }
+    void rendersDocuments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, options);
+        const QString words = QStringLiteral("Caf\u00e9 ol\u00e9, the document speaks.");
+        QTemporaryDir dir;
+        const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+        QVERIFY(writeBytes(plain, words.toUtf8()));
+        const QString in = dir.filePath(name);
+        if (name.endsWith(QLatin1String(".docx"))) {
+            QVERIFY(DocumentFixtures::writeZip(
+                in, {{QStringLiteral("word/document.xml"),
+                      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                      "<w:body><w:p><w:r><w:t>" +
+                          words.toUtf8() + "</w:t></w:r></w:p></w:body></w:document>"}}));
+        } else if (name.endsWith(QLatin1String(".pdf"))) {
+            QVERIFY(DocumentFixtures::writePdf(in, {words}));
+        } else {
+            QVERIFY(writeBytes(in, bytes));
+        }
+        const QString expected = dir.filePath(QStringLiteral("expected.wav"));
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        QCOMPARE(talvaro({"--render", plain, expected, "--voice", "en"}).exitCode, 0);
+        const Run r = talvaro(QStringList{"--render", in, out, "--voice", "en"} + options);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        if (name.endsWith(QLatin1String(".pdf"))) {
+            // A PDF's layout may add line ends and a page break: the words are the same.
+            const double ratio = double(audioInfo(out).frames) / double(audioInfo(expected).frames);
+            QVERIFY2(ratio > 0.9 && ratio < 1.3, qPrintable(QString::number(ratio)));
+        } else {
+            QCOMPARE(readBytes(out), readBytes(expected));
+        }
+    }
+
+    // Bytes that are no text are refused with a message, a failure status and no file.
+    void refusesBinaryInput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+        QTest::newRow("a sound") << QByteArray("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 24);
+    }
+    void refusesBinaryInput()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        QVERIFY(writeBytes(in, bytes));
+        const Run r = talvaro({"--render", in, dir.filePath(QStringLiteral("out.wav"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("does not contain text")) && r.err.contains(in),
+                 qPrintable(r.err));
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("in.txt")});
+    }
+
+    // Names are the file system's bytes: an input named in an old encoding is read, an input
+    // whose name starts with '-' follows "--", and an output name that could not be written as
+    // given is refused.
+    void namesAreTheFileSystemsBytes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("-x.txt")), "Dashed."));
+        const QByteArray oldName = QFile::encodeName(dir.path()) + "/caf\xE9.txt";
+        {
+            FILE *f = std::fopen(oldName.constData(), "w");
+            QVERIFY(f);
+            std::fputs("Old name.", f);
+            std::fclose(f);
+        }
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        // The shell passes the bytes as they are; QProcess would encode them.
+        const auto run = [](const QString &script, const QStringList &args) {
+            QProcess p;
+            p.setWorkingDirectory(args.value(0));
+            p.start(QStringLiteral("/bin/sh"), QStringList{"-c", script, kProgram} + args);
+            p.waitForFinished(180000);
+            return Run{p.exitCode(), QString(), QString::fromUtf8(p.readAllStandardError())};
+        };
+        Run r =
+            run(QStringLiteral("exec \"$0\" --render \"$(printf 'caf\\351.txt')\" out.wav"), {dir.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(audioInfo(out).frames > 0);
+        QVERIFY(QFile::remove(out));
+        r = run(QStringLiteral("exec \"$0\" --render -- -x.txt out.wav"), {dir.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(audioInfo(out).frames > 0);
+        r = run(QStringLiteral("exec \"$0\" --render -x.txt \"$(printf 'out-\\351.wav')\""), {dir.path()});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QLatin1String("not valid")), qPrintable(r.err));
     }
 
     void badArguments_data()

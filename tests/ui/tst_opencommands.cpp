@@ -5,6 +5,7 @@
 #include "support/DocumentFixtures.h"
 #include "support/FileBytes.h"
 #include "support/ui/WindowFixture.h"
+#include "ui/StartArguments.h"
 #include "ui/Workspace.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+
+#include <cstdio>
 
 using namespace DocumentFixtures;
 
@@ -105,6 +108,99 @@ private Q_SLOTS:
         QCOMPARE(w.workspace().currentFrame(), frames[2]);
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QVERIFY(fx.dialogs.messages[0].text.contains(files[1]));
+    }
+
+    // File > "Open..." with several files: the first into the current tab, each other one into a
+    // tab of its own, in order.
+    void openCommandOpensEachFileInItsOwnTab()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        const QStringList files{path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt")),
+                                path(QStringLiteral("c.txt"))};
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY(writeFile(files[i], "file " + QByteArray::number(i)));
+        const int tabs = w.workspace().tabCount();
+        fx.dialogs.openAnswers.enqueue(files);
+        w.menu().open->trigger();
+        QCOMPARE(w.workspace().tabCount(), tabs + 2);
+        const QList<FrameBase *> frames = w.workspace().frames();
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QCOMPARE(frames[frames.size() - 3 + i]->memo()->toPlainText(), QStringLiteral("file %1").arg(i));
+        QCOMPARE(w.workspace().currentFrame(), frames.last());
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    // Opening a file that another tab holds offers to go to that tab; No opens it again.
+    void fileOpenInAnotherTabOffersThatTab()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        const QString file = path(QStringLiteral("held.txt"));
+        const QString other = path(QStringLiteral("other.txt"));
+        QVERIFY(writeFile(file, "held"));
+        QVERIFY(writeFile(other, "other"));
+        fx.dialogs.openAnswers.enqueue({other, file});
+        w.menu().open->trigger();
+        FrameBase *holder = w.workspace().currentFrame();
+        QCOMPARE(holder->memo()->toPlainText(), QStringLiteral("held"));
+        const QList<FrameBase *> frames = w.workspace().frames();
+        w.workspace().showFrame(frames[frames.size() - 2]);
+        QTRY_COMPARE(editorText(w), QStringLiteral("other"));
+        const int tabs = w.workspace().tabCount();
+
+        // Yes: the tab that holds it comes to the front, nothing is read again.
+        fx.dialogs.confirmAnswers.enqueue(true);
+        fx.dialogs.openAnswers.enqueue({file});
+        w.menu().open->trigger();
+        QCOMPARE(fx.dialogs.questions.size(), 1);
+        QVERIFY2(fx.dialogs.questions[0].contains(file), qPrintable(fx.dialogs.questions[0]));
+        QTRY_COMPARE(w.workspace().currentFrame(), holder);
+        QCOMPARE(w.workspace().tabCount(), tabs);
+        QCOMPARE(frames[frames.size() - 2]->memo()->toPlainText(), QStringLiteral("other"));
+
+        // No: it opens into the current tab as asked.
+        w.workspace().showFrame(frames[frames.size() - 2]);
+        QTRY_COMPARE(editorText(w), QStringLiteral("other"));
+        fx.dialogs.confirmAnswers.enqueue(false);
+        fx.dialogs.openAnswers.enqueue({file});
+        w.menu().open->trigger();
+        QCOMPARE(fx.dialogs.questions.size(), 2);
+        QCOMPARE(editorText(w), QStringLiteral("held"));
+        QCOMPARE(w.workspace().tabCount(), tabs);
+    }
+
+    // The command line: switches are never files, "--" ends them, a file named like a switch
+    // opens after it, and a name in an old encoding (bytes that are not UTF-8) opens too.
+    void startArgumentsSortSwitchesFromFiles()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        QVERIFY(writeFile(path(QStringLiteral("-x.txt")), "dashed"));
+        QVERIFY(writeFile(path(QStringLiteral("plain.txt")), "plain"));
+        const QByteArray oldName = folder + "/caf\xE9.txt";
+        {
+            FILE *f = std::fopen(oldName.constData(), "w");
+            QVERIFY(f);
+            std::fputs("old name", f);
+            std::fclose(f);
+        }
+        const StartArguments start =
+            StartArguments::parse({"--announce-start", folder + "/plain.txt", "-style=fusion", oldName, "--",
+                                   folder + "/-x.txt", "--"});
+        QCOMPARE(start.switches, (QStringList{"--announce-start", "-style=fusion"}));
+        QCOMPARE(start.files.size(), 4);
+        QCOMPARE(start.files[0], path(QStringLiteral("plain.txt")));
+        QCOMPARE(start.files[2], path(QStringLiteral("-x.txt")));
+        QCOMPARE(start.files[3], QDir::current().absoluteFilePath(QStringLiteral("--")));
+
+        WindowFixture fx;
+        TAppForm &w = fx.start(start.files.mid(0, 3));
+        QTRY_COMPARE(w.workspace().tabCount(), 3);
+        const QList<FrameBase *> frames = w.workspace().frames();
+        QCOMPARE(frames[0]->memo()->toPlainText(), QStringLiteral("plain"));
+        QCOMPARE(frames[1]->memo()->toPlainText(), QStringLiteral("old name"));
+        QCOMPARE(frames[2]->memo()->toPlainText(), QStringLiteral("dashed"));
+        QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
     // Settings > "PDF Engine": Xpdf at every start; Poppler chosen takes effect at once.
