@@ -46,7 +46,9 @@ QString withoutPicturesOrStyleSheets(const QString &page)
 
 // Where a page may be cut into pieces that Qt reads one by one, giving the text it would
 // give for the whole page: before the start of a block, which begins a line of its own either
-// way, and never inside preformatted text, whose blanks count, or inside what is not shown.
+// way, and never inside preformatted text, whose blanks count, a table, whose cells Qt lays
+// out as a whole, or what is not shown. A page that offers no such place for long is cut
+// where it stands: its memory counts for more than a line break.
 class PieceCuts
 {
 public:
@@ -59,7 +61,8 @@ public:
                                           "h5",      "h6",     "li",     "dt",    "dd",         "tr",
                                           "table",   "ul",     "ol",     "dl",    "pre",        "section",
                                           "article", "header", "footer", "aside", "blockquote", "hr"};
-        static const QSet<QString> keepTogether{"pre", "head", "title", "script", "template", "textarea"};
+        static const QSet<QString> keepTogether{"pre",    "table",    "head",    "title",
+                                                "script", "template", "textarea"};
         if (tag.kind == HtmlTag::Kind::End && keepTogether.contains(tag.name)) {
             m_together = qMax(0, m_together - 1);
             return false;
@@ -107,9 +110,20 @@ std::optional<QString> fromHtmlBytes(const QByteArray &bytes, std::stop_token st
     QString text;
     qsizetype pieceStart = 0;
     const auto readPiece = [&](qsizetype end) {
-        const QString part = plainText(page.sliced(pieceStart, end - pieceStart));
-        if (!text.isEmpty() && !part.isEmpty())
-            text += u'\n';
+        QString part = plainText(page.sliced(pieceStart, end - pieceStart));
+        if (!text.isEmpty()) {
+            // Each piece is cut before a block, so one line break stands between two; a piece
+            // may end, or start inside nested blocks, with empty lines the whole page has not.
+            qsizetype blank = 0;
+            while (blank < part.size() && part[blank] == u'\n')
+                ++blank;
+            part.remove(0, blank);
+            if (!part.isEmpty()) {
+                while (text.endsWith(u'\n'))
+                    text.chop(1);
+                text += u'\n';
+            }
+        }
         text += part;
         pieceStart = end;
     };

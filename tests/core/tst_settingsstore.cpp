@@ -471,7 +471,8 @@ private Q_SLOTS:
         store.writeInteger(QStringLiteral("Pitch"), -4);
         const QByteArray written = fileBytes(m_path);
         QCOMPARE(written.size(), 2 * blanks.size() + 54);
-        QVERIFY(written.startsWith("[Settings]\nVolume=40\n" + blanks + "Speed=3\nPitch=-4\n[Other]"));
+        QVERIFY(written.startsWith(
+            QByteArray("[Settings]\nVolume=40\n" + blanks + "Speed=3\nPitch=-4\n[Other]")));
         QCOMPARE(store.readInteger(QStringLiteral("Pitch"), 0), -4);
     }
 
@@ -487,7 +488,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(lockPath));
 
         QProcess holder;
-        holder.start(QStringLiteral("flock"), {lockPath, QStringLiteral("sleep"), QStringLiteral("60")});
+        // -o: the lock stays with flock itself, not with the command it waits for.
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("-o"), lockPath, QStringLiteral("sleep"), QStringLiteral("60")});
         QVERIFY(holder.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), lockPath,
                                                                              QStringLiteral("true")}) == 1,
