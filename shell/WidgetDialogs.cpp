@@ -25,9 +25,17 @@ QMessageBox::Icon boxIcon(DialogService::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// A message longer than this is cut: a server's answer of megabytes would hold the window for
+// minutes while a box laid it out, and nobody reads that much in a box.
+constexpr qsizetype kLongestMessage = 4000;
+
 // Blank lines inside messages are written as two CRs; Qt wants line feeds.
 QString displayText(QString text)
 {
+    if (text.size() > kLongestMessage) {
+        text.truncate(kLongestMessage);
+        text += QChar(0x2026);
+    }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;

@@ -18,7 +18,6 @@
 #include "ui/TAppForm.h"
 
 #include <QDir>
-#include <QMessageBox>
 #include <QStandardPaths>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -33,10 +32,10 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setWindowIcon(appIcon());
     // The menu entry that started us, so desktops group our windows under its icon.
     setDesktopFileName(QStringLiteral("example.orvelta.Talvaro"));
+    // An error's text may quote a server or a file: shown as the other messages are, plain and cut.
     GeneralErrorHandler::setReporter([](const QString &text) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Talvaro"), text, QMessageBox::Ok,
-                        activeWindow());
-        box.exec();
+        WidgetDialogs().showMessage(activeWindow(), QStringLiteral("Talvaro"), text,
+                                    DialogService::Icon::Error);
     });
 }
 

@@ -36,6 +36,23 @@ private Q_SLOTS:
         QCOMPARE(shown, text);
         QVERIFY(!linksOpen);
     }
+
+    // A message of megabytes (a server's error page) is cut to what a box can show at once.
+    void longMessagesAreCut()
+    {
+        const QString text = QStringLiteral("start ") + QString(3'000'000, u'x');
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            box->accept();
+        });
+        WidgetDialogs dialogs;
+        dialogs.showMessage(nullptr, QStringLiteral("ERROR"), text, DialogService::Icon::Error);
+        QVERIFY(shown.startsWith(QStringLiteral("start xxx")));
+        QVERIFY2(shown.size() <= 5000, qPrintable(QString::number(shown.size())));
+    }
 };
 
 QTEST_MAIN(TestWidgetDialogs)
