@@ -77,7 +77,8 @@ void KeyPages::setUpAddress()
     m_address =
         m_openAi->addField(QStringLiteral("EditApiAddress"), m_ctx.app.catalogue.translate("API Address:"));
     m_address->setPlaceholderText(ServiceAddresses::openAiDefault());
-    m_address->setText(m_ctx.app.settings.readString(AddressKey));
+    m_committedAddress = m_ctx.app.settings.readString(AddressKey);
+    m_address->setText(m_committedAddress);
     commitAddress();
     // Taken when the user leaves the field (or presses Enter), not at every keystroke: the
     // key field changes with it.
@@ -87,10 +88,10 @@ void KeyPages::setUpAddress()
 void KeyPages::commitAddress()
 {
     const QString address = m_address->text();
-    if (address == m_committedAddress && !m_openAiKeyName.isEmpty())
-        return;
-    m_ctx.app.settings.writeString(AddressKey, address);
-    m_committedAddress = address;
+    if (address != m_committedAddress) {
+        m_ctx.app.settings.writeString(AddressKey, address);
+        m_committedAddress = address;
+    }
     const QString name = ServiceAddresses::openAiKeyName(ServiceAddresses::openAi(address));
     if (name == m_openAiKeyName)
         return;

@@ -469,7 +469,7 @@ private Q_SLOTS:
             QVERIFY(!store.valueExists(QStringLiteral("Pitch")));
         }
         store.writeInteger(QStringLiteral("Pitch"), -4);
-        const QByteArray written = fileBytes(m_path);
+        const QByteArray written = readBytes(m_path);
         QCOMPARE(written.size(), 2 * blanks.size() + 54);
         QVERIFY(written.startsWith(
             QByteArray("[Settings]\nVolume=40\n" + blanks + "Speed=3\nPitch=-4\n[Other]")));

@@ -450,33 +450,46 @@ private Q_SLOTS:
 
     // A page read in pieces of a few elements (as a large one is, to bound the memory Qt's reader
     // takes) gives the text Qt gives for the page as a whole. (Qt lays a table out with blank
-    // lines that depend on what follows it: there a piece may differ in its empty lines.)
+    // lines that depend on what follows it: there a piece may differ in its empty lines only.)
     void htmlInPiecesReadsAsAWhole_data()
     {
         QTest::addColumn<QByteArray>("page");
-        QTest::newRow("paragraphs") << QByteArray(
-            "<html><head><title>T</title></head><body><h1>Title</h1>"
-            "<p>One <b>bold</b> and <i>it</i>alic</p><p>Two<br>lines</p>"
-            "<div><p>In a div</p><p>and more</p></div>text after</body></html>");
+        QTest::addColumn<bool>("blankLinesMayDiffer");
+        QTest::newRow("paragraphs")
+            << QByteArray("<html><head><title>T</title></head><body><h1>Title</h1>"
+                          "<p>One <b>bold</b> and <i>it</i>alic</p><p>Two<br>lines</p>"
+                          "<div><p>In a div</p><p>and more</p></div>text after</body></html>")
+            << false;
         QTest::newRow("lists") << QByteArray(
-            "<ul><li>a</li><li>b <b>c</b></li><li>d</li></ul><ol><li>e<li>f</ol>"
-            "<dl><dt>g<dd>h<dt>i<dd>j</dl>");
+                                      "<ul><li>a</li><li>b <b>c</b></li><li>d</li></ul><ol><li>e<li>f</ol>"
+                                      "<dl><dt>g<dd>h<dt>i<dd>j</dl>")
+                               << false;
         QTest::newRow("preformatted") << QByteArray("<p>x</p><pre>  a\n   <b>b</b>  \n\n c</pre><p>y  z</p>"
-                                                    "<pre>one<p>two</p>  three</pre>");
+                                                    "<pre>one<p>two</p>  three</pre>")
+                                      << false;
+        QTest::newRow("table") << QByteArray(
+                                      "<p>before</p><table><tr><td>a</td><td>b</td></tr><tr><td>c<p>d</p>"
+                                      "</td></tr></table><p>after</p>")
+                               << true;
         QTest::newRow("hidden parts")
             << QByteArray("<head><title>t<p>x</title><script>var a = '<p>';</script>"
-                          "</head><p>shown</p><div>more</div>");
-        QTest::newRow("unclosed") << QByteArray("<div><p>a<div><p>b<h2>c<p>d");
+                          "</head><p>shown</p><div>more</div>")
+            << false;
+        QTest::newRow("unclosed") << QByteArray("<div><p>a<div><p>b<h2>c<p>d") << false;
     }
     void htmlInPiecesReadsAsAWhole()
     {
         QFETCH(QByteArray, page);
+        QFETCH(bool, blankLinesMayDiffer);
         QString whole = QTextDocumentFragment::fromHtml(QString::fromUtf8(page)).toPlainText();
         whole.replace(QChar::Nbsp, u' ');
+        const auto lines = [&](const QString &text) {
+            return blankLinesMayDiffer ? text.split(u'\n', Qt::SkipEmptyParts) : QStringList{text};
+        };
         for (int pieceElements : {3, 5, 8}) {
             const std::optional<QString> got = HtmlText::fromHtmlBytes(page, {}, pieceElements);
             QVERIFY(got);
-            QCOMPARE(*got, whole);
+            QCOMPARE(lines(*got), lines(whole));
         }
     }
 
@@ -673,7 +686,7 @@ private Q_SLOTS:
                  "<package><manifest>" + manifest + "</manifest><spine>" + spine + "</spine></package>"});
             QVERIFY(writeZip(file, entries));
         } else if (name.endsWith(u".html")) {
-            QVERIFY(writeFile(file, QByteArray("<p>" + words.left(2 * 1024 * 1024)).replace(" ", "<p>")));
+            QVERIFY(writeBytes(file, QByteArray("<p>" + words.left(2 * 1024 * 1024)).replace(" ", "<p>")));
         } else {
             QStringList pages;
             for (int i = 0; i < 1500; ++i)

@@ -218,9 +218,8 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("in.txt")});
     }
 
-    // Names are the file system's bytes: an input named in an old encoding is read, an input
-    // whose name starts with '-' follows "--", and an output name that could not be written as
-    // given is refused.
+    // Names are the file system's bytes: an input named in an old encoding is read, and an input
+    // whose name starts with '-' follows "--" (outputNameThatIsNotUtf8 writes such a name).
     void namesAreTheFileSystemsBytes()
     {
         QTemporaryDir dir;
@@ -249,9 +248,6 @@ private Q_SLOTS:
         r = run(QStringLiteral("exec \"$0\" --render -- -x.txt out.wav"), {dir.path()});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(audioInfo(out).frames > 0);
-        r = run(QStringLiteral("exec \"$0\" --render -x.txt \"$(printf 'out-\\351.wav')\""), {dir.path()});
-        QCOMPARE(r.exitCode, 2);
-        QVERIFY2(r.err.contains(QLatin1String("not valid")), qPrintable(r.err));
     }
 
     void badArguments_data()

@@ -119,7 +119,7 @@ private Q_SLOTS:
         const QStringList files{path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt")),
                                 path(QStringLiteral("c.txt"))};
         for (qsizetype i = 0; i < files.size(); ++i)
-            QVERIFY(writeFile(files[i], "file " + QByteArray::number(i)));
+            QVERIFY(writeBytes(files[i], "file " + QByteArray::number(i)));
         const int tabs = w.workspace().tabCount();
         fx.dialogs.openAnswers.enqueue(files);
         w.menu().open->trigger();
@@ -138,8 +138,8 @@ private Q_SLOTS:
         TAppForm &w = fx.start();
         const QString file = path(QStringLiteral("held.txt"));
         const QString other = path(QStringLiteral("other.txt"));
-        QVERIFY(writeFile(file, "held"));
-        QVERIFY(writeFile(other, "other"));
+        QVERIFY(writeBytes(file, "held"));
+        QVERIFY(writeBytes(other, "other"));
         fx.dialogs.openAnswers.enqueue({other, file});
         w.menu().open->trigger();
         FrameBase *holder = w.workspace().currentFrame();
@@ -175,8 +175,8 @@ private Q_SLOTS:
     void startArgumentsSortSwitchesFromFiles()
     {
         const QByteArray folder = QFile::encodeName(m_dir.path());
-        QVERIFY(writeFile(path(QStringLiteral("-x.txt")), "dashed"));
-        QVERIFY(writeFile(path(QStringLiteral("plain.txt")), "plain"));
+        QVERIFY(writeBytes(path(QStringLiteral("-x.txt")), "dashed"));
+        QVERIFY(writeBytes(path(QStringLiteral("plain.txt")), "plain"));
         const QByteArray oldName = folder + "/caf\xE9.txt";
         {
             FILE *f = std::fopen(oldName.constData(), "w");

@@ -110,7 +110,9 @@ private Q_SLOTS:
         const QString ini = copy.programFolder() + QStringLiteral("settings.ini");
         QVERIFY(::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0);
         copy.start({QStringLiteral("--announce-start")});
-        QTRY_VERIFY_WITH_TIMEOUT(copy.process.readAllStandardOutput().contains("started"), 20000);
+        // What came so far is kept: the macro evaluates its condition once more after it held.
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += copy.process.readAllStandardOutput()).contains("started"), 20000);
         struct stat info = {};
         QVERIFY(::lstat(QFile::encodeName(ini).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
     }

@@ -41,11 +41,13 @@ QString unescape(QString literal)
 // Every English text the sources pass to translate(), with where each pattern found texts.
 QMap<QString, QStringList> textsInCode(QMap<int, QStringList> *byPattern = nullptr)
 {
-    const QString literal = QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\"");
+    // One literal, or several side by side that the compiler joins (a long text wrapped).
+    const QString piece = QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\"");
+    const QString literal = QStringLiteral("((?:") + piece + QStringLiteral("\\s*)+)");
+    const QRegularExpression pieces(piece);
     const QList<QRegularExpression> patterns{
-        QRegularExpression(QStringLiteral("\\btranslate\\(\\s*(?:u8)?") + literal +
-                           QStringLiteral("\\s*\\)")),
-        QRegularExpression(QStringLiteral("\\buiText\\(\\s*") + literal + QStringLiteral("\\s*\\)")),
+        QRegularExpression(QStringLiteral("\\btranslate\\(\\s*(?:u8)?") + literal + QStringLiteral("\\)")),
+        QRegularExpression(QStringLiteral("\\buiText\\(\\s*") + literal + QStringLiteral("\\)")),
     };
     QMap<QString, QStringList> texts;
     for (const char *folder : {"platform", "core", "shell", "ui", "documents", "render", "speech", "opener",
@@ -58,7 +60,9 @@ QMap<QString, QStringList> textsInCode(QMap<int, QStringList> *byPattern = nullp
             const QString text = readSource(path);
             for (int p = 0; p < patterns.size(); ++p) {
                 for (const QRegularExpressionMatch &m : patterns[p].globalMatch(text)) {
-                    const QString source = unescape(m.captured(1));
+                    QString source;
+                    for (const QRegularExpressionMatch &part : pieces.globalMatch(m.captured(1)))
+                        source += unescape(part.captured(1));
                     texts[source].append(QDir(sourceDir).relativeFilePath(path));
                     if (byPattern)
                         (*byPattern)[p].append(source);
