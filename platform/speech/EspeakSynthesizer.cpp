@@ -12,6 +12,17 @@ thread_local std::exception_ptr t_failure;
 constexpr int kCallbackBufferMs = 100;
 } // namespace
 
+// The program plays its own audio (AudioOutput) and only ever takes samples from libespeak-ng,
+// yet the library (1.51) probes a sound device as it starts, connecting to the sound server
+// even to render a file and in every rendering worker. Its probe is answered here, as on a
+// machine without sound: no device. The program's definition comes before the sound
+// library's, as the dynamic linker looks in the program first.
+extern "C" __attribute__((visibility("default"))) void *create_audio_device_object(const char *, const char *,
+                                                                                   const char *)
+{
+    return nullptr;
+}
+
 EspeakSynthesizer::EspeakSynthesizer()
 {
     const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kCallbackBufferMs, nullptr,

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -216,6 +218,36 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(QLatin1String("does not contain text")) && r.err.contains(in),
                  qPrintable(r.err));
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("in.txt")});
+    }
+
+    // A rendering to a file needs no sound: neither the renderer nor its workers call on the
+    // sound server (here a socket that counts who comes).
+    void renderingLeavesTheSoundServerAlone()
+    {
+        QTemporaryDir dir;
+        QLocalServer server;
+        QVERIFY(server.listen(dir.filePath(QStringLiteral("sound"))));
+        int callers = 0;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket *caller = server.nextPendingConnection()) {
+                ++callers;
+                caller->close();
+            }
+        });
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        // Long enough for two workers.
+        QVERIFY(writeBytes(in, prose(9000).toUtf8()));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + server.fullServerName());
+        p.setProcessEnvironment(env);
+        p.start(kProgram,
+                {QStringLiteral("--render"), in, out, QStringLiteral("--engines"), QStringLiteral("2")});
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 180000);
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY(audioInfo(out).frames > 0);
+        QCOMPARE(callers, 0);
     }
 
     // Names are the file system's bytes: an input named in an old encoding is read, and an input
