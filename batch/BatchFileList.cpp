@@ -3,6 +3,7 @@
 #include "batch/BatchList.h"
 #include "core/TextCatalogue.h"
 #include "shell/GeneralErrorHandler.h"
+#include "shell/MenuCaptions.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -31,11 +32,10 @@ BatchFileList::BatchFileList(const TextCatalogue &catalogue, QString listFile, Q
     viewport()->setAcceptDrops(true);
 
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
-    m_delete = m_menu->addAction(c.translate("Delete"));
-    m_delete->setObjectName(QStringLiteral("Delete1"));
+    m_delete = MenuCaptions::addItem(m_menu, "Delete1", uiText("&Delete"));
     m_menu->addSeparator();
-    m_selectAll = m_menu->addAction(c.translate("Select All"));
-    m_selectAll->setObjectName(QStringLiteral("SelectAll1"));
+    m_selectAll = MenuCaptions::addItem(m_menu, "SelectAll1", uiText("Select &All"));
+    MenuCaptions::translate(m_menu, c);
     // The keys work on the list itself, without the menu.
     m_delete->setShortcut(QKeySequence::Delete);
     m_selectAll->setShortcut(QKeySequence::SelectAll);

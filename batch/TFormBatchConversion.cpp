@@ -12,6 +12,7 @@
 #include "shell/DialogService.h"
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
+#include "shell/KeyboardContextMenu.h"
 #include "speech/ClassicFrame.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ TFormBatchConversion::TFormBatchConversion(Context context, QWidget *parent)
         Q_EMIT rowStarted(row);
     });
     connect(m_converter, &BatchConverter::rowFailed, m_list, &BatchFileList::markFailed);
+    KeyboardContextMenu::install(this);
     setAcceptDrops(true);
     new FileDrops(this, [this](const QStringList &files) {
         guarded([&] {

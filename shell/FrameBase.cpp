@@ -1,6 +1,7 @@
 #include "shell/FrameBase.h"
 
 #include "core/FormatCount.h"
+#include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
 #include "shell/FrameHost.h"
 #include "shell/MemoEditor.h"
@@ -44,7 +45,7 @@ QString FrameBase::translate(const char *source) const
 void FrameBase::translateMarkedCaptions()
 {
     for (const Caption &c : std::as_const(m_captions))
-        c.setText(translate(c.text.english));
+        c.setText(Mnemonics::withoutMark(translate(c.text.english)));
 }
 
 void FrameBase::addRow(QWidget *row, Row kind)

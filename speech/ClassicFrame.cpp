@@ -181,6 +181,10 @@ QWidget *ClassicFrame::buildButtonRow()
         row->layout()->addWidget(b);
     }
     static_cast<QHBoxLayout *>(row->layout())->addStretch(1);
+    // Speak is File > "Speak" (F5); pausing and stopping have keys of their own. A tab that is
+    // not shown takes no keys.
+    m_pauseButton->setShortcut(QKeySequence(Qt::Key_F7));
+    m_stopButton->setShortcut(QKeySequence(Qt::Key_Escape));
     // Off until the speaking and rendering commands are wired to them.
     for (QPushButton *b : {m_speakButton, m_pauseButton, m_stopButton, m_saveButton})
         b->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "speech/ClassicRendering.h"
 
+#include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
 #include "render/AudioFormats.h"
 #include "render/SpeechMarkup.h"
@@ -9,6 +10,7 @@
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/MemoEditor.h"
+#include "shell/MenuCaptions.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
 #include "speech/RenderProgressDialog.h"
@@ -42,10 +44,9 @@ ClassicRendering::ClassicRendering(FrameHost &host, EspeakEngine &engine, Classi
     const TextCatalogue &c = host.catalogue();
     m_menu = new QMenu(host.dialogParent());
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
-    m_saveMp3 = m_menu->addAction(c.translate("Save as MP3..."));
-    m_saveMp3->setObjectName(QStringLiteral("SaveasMP31"));
-    m_saveWav = m_menu->addAction(c.translate("Save as WAV..."));
-    m_saveWav->setObjectName(QStringLiteral("SaveasWAV1"));
+    m_saveMp3 = MenuCaptions::addItem(m_menu, "SaveasMP31", uiText("Save as &MP3..."));
+    m_saveWav = MenuCaptions::addItem(m_menu, "SaveasWAV1", uiText("Save as &WAV..."));
+    MenuCaptions::translate(m_menu, c);
     connectGuarded(m_saveMp3, &QAction::triggered, this, [this] { saveAsMp3(); });
     connectGuarded(m_saveWav, &QAction::triggered, this, [this] { saveAsWav(); });
 }
@@ -93,7 +94,7 @@ void ClassicRendering::saveAs(const char *kind)
     const QString filter = mp3 ? fileFilter(c.translate("MP3 File (*.mp3)"), QStringLiteral("*.mp3"))
                                : fileFilter(c.translate("WAV File (*.wav)"), QStringLiteral("*.wav"));
     DialogService::FileRequest request;
-    request.title = mp3 ? c.translate("Save as MP3...") : c.translate("Save as WAV...");
+    request.title = Mnemonics::withoutMark((mp3 ? m_saveMp3 : m_saveWav)->text());
     request.fileName = withoutExtension(m_lastFileName);
     request.defaultSuffix = mp3 ? QStringLiteral("mp3") : QStringLiteral("wav");
     request.filters = QStringList{filter};

@@ -1,5 +1,6 @@
 #include "speech/TFormURL.h"
 
+#include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
 #include "speech/MicPictures.h"
 
@@ -55,8 +56,9 @@ TFormURL::TFormURL(const TextCatalogue &catalogue, const QString &address, QWidg
     m_copy->setObjectName(QStringLiteral("SpeedButton1"));
     m_copy->setGeometry(354, 35, 26, 22);
     m_copy->setIcon(QIcon(QStringLiteral(":/speech/icons/copy.svg")));
-    m_copy->setToolTip(catalogue.translate("Copy"));
-    m_copy->setAccessibleName(catalogue.translate("Copy"));
+    const QString copy = Mnemonics::withoutMark(catalogue.translate("Copy"));
+    m_copy->setToolTip(copy);
+    m_copy->setAccessibleName(copy);
     m_copy->setAutoRaise(true);
 
     m_yes->setObjectName(QStringLiteral("Button1"));

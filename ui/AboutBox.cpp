@@ -2,6 +2,7 @@
 
 #include "core/AppIdentity.h"
 #include "core/MakerAddresses.h"
+#include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
 #include "shell/AppIcon.h"
 
@@ -61,7 +62,7 @@ QString AboutBox::fullVersion()
 AboutBox::AboutBox(const TextCatalogue &c, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(c.translate("About..."));
+    setWindowTitle(Mnemonics::withoutMark(c.translate("About...")));
     const QString product = AppIdentity::productName();
 
     auto *icon = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "ui/DocumentCommands.h"
 
+#include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
 #include "opener/DocumentOpener.h"
 #include "opener/FileDrops.h"
@@ -42,7 +43,7 @@ DocumentCommands::DocumentCommands(const AppContext &app, const MainMenu &menu, 
 void DocumentCommands::openDocumentCommand()
 {
     DialogService::FileRequest request;
-    request.title = m_app.catalogue.translate("Open...");
+    request.title = Mnemonics::withoutMark(m_app.catalogue.translate("Open..."));
     request.defaultSuffix = QStringLiteral("txt");
     request.filters = DocumentOpener::fileFilters();
     openFilesInTabs(m_app.dialogs.openFileNames(m_window, request));

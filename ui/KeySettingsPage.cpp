@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QToolButton>
 
 KeySettingsPage::KeySettingsPage(const QString &objectName, const QString &pageCaption,
@@ -13,6 +14,8 @@ KeySettingsPage::KeySettingsPage(const QString &objectName, const QString &pageC
     setObjectName(objectName);
     setFixedHeight(60);
     setAccessibleName(pageCaption);
+    // One page: its tab is a caption, not a stop for the Tab key.
+    tabBar()->setFocusPolicy(Qt::NoFocus);
     auto *page = new QWidget(this);
     m_page = page;
     auto *layout = new QHBoxLayout(page);

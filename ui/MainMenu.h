@@ -3,8 +3,6 @@
 #include "platform/UiText.h"
 
 #include <QKeySequence>
-#include <QList>
-#include <QPair>
 
 class QAction;
 class QActionGroup;
@@ -13,8 +11,8 @@ class QMenuBar;
 class QWidget;
 class TextCatalogue;
 
-// The main menu and the editors' shared context menu. Captions are the English
-// texts; translateCaptions() puts them through the catalogue once at start.
+// The main menu and the editors' shared context menu. Captions are the English texts with
+// their mnemonics marked; translateCaptions() puts them through the catalogue once at start.
 struct MainMenu
 {
     // File
@@ -43,12 +41,9 @@ struct MainMenu
 
 private:
     // Items whose captions are translated, and the few that name a product and stay.
-    QAction *item(QMenu *menu, const char *name, UiText caption, QKeySequence shortcut = {});
-    QAction *checkItem(QMenu *menu, const char *name, UiText caption, bool checked);
-    QMenu *subMenu(QMenu *menu, const char *name, UiText caption);
+    static QAction *item(QMenu *menu, const char *name, UiText caption, QKeySequence shortcut = {});
+    static QAction *checkItem(QMenu *menu, const char *name, UiText caption, bool checked);
     static QAction *fixedCheckItem(QMenu *menu, const char *name, const char *caption, bool checked);
 
-    // Each translated action and menu with its English caption.
-    QList<QPair<QAction *, UiText>> m_translated;
-    QList<QPair<QMenu *, UiText>> m_translatedMenus;
+    QMenuBar *m_bar = nullptr;
 };

@@ -15,6 +15,8 @@
 #include "ui/AboutBox.h"
 #include "ui/DefaultTabChoice.h"
 #include "ui/EditCommands.h"
+#include "ui/KeySettingsPage.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/Restarts.h"
 #include "ui/TabStrip.h"
 
@@ -23,7 +25,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -119,11 +120,12 @@ void TAppForm::connectCommands()
     command(m_menu.wordWrap, [this] { m_appearance->toggleWordWrap(); });
     command(m_menu.font, [this] { m_appearance->choose(m_ctx.dialogs, this); });
 
-    for (const auto &[keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
-        auto *shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [this, step = step] { stepTab(step); });
-    }
+    new KeyboardNavigation(
+        {this, m_strip, *m_workspace,
+         [this] {
+             return QList<QWidget *>{m_keyPages->openAiPage(), m_keyPages->replicatePage()};
+         },
+         [this] { return m_batch->holdsTab(); }});
     connectGuarded(m_strip, &TabStrip::addClicked, this, [this] { createDefaultTab(); });
     connectGuarded(m_workspace, &Workspace::tabChanged, this, [this] { MainMenuDuzelt(); });
     connect(m_workspace, &Workspace::lastTabClosing, this, [this] { m_ctx.shell.quit(); });
@@ -238,13 +240,6 @@ void TAppForm::setOptionsVisible(bool visible)
 {
     for (FrameBase *frame : m_workspace->frames())
         frame->setOptionRowsVisible(visible);
-}
-
-void TAppForm::stepTab(int step)
-{
-    QTabBar *bar = m_strip->tabBar();
-    if (bar->count() > 1 && !m_batch->holdsTab())
-        bar->setCurrentIndex((bar->currentIndex() + step + bar->count()) % bar->count());
 }
 
 void TAppForm::closeEvent(QCloseEvent *event)

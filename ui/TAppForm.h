@@ -103,8 +103,6 @@ private:
     void openCloudTab(FrameBase *frame);
     void setClassicItemsEnabled(bool on);
     void setOptionsVisible(bool visible);
-    // Ctrl+PageDown and Ctrl+PageUp move between tabs as browsers and editors do.
-    void stepTab(int step);
 
     AppContext m_ctx;
     MainMenu m_menu{};

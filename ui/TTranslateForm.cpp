@@ -7,6 +7,7 @@
 #include "platform/SystemShell.h"
 #include "shell/DialogService.h"
 #include "shell/GeneralErrorHandler.h"
+#include "shell/MenuCaptions.h"
 #include "ui/LanguageFlags.h"
 
 #include <QAction>
@@ -71,10 +72,9 @@ void TTranslateForm::buildControls()
 
     m_creditsMenu = new QMenu(this);
     m_creditsMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *copy = m_creditsMenu->addAction(c.translate("Copy"));
-    copy->setObjectName(QStringLiteral("Copy1"));
-    QAction *selectAll = m_creditsMenu->addAction(c.translate("Select All"));
-    selectAll->setObjectName(QStringLiteral("SelectAll1"));
+    QAction *copy = MenuCaptions::addItem(m_creditsMenu, "Copy1", uiText("&Copy"));
+    QAction *selectAll = MenuCaptions::addItem(m_creditsMenu, "SelectAll1", uiText("Select &All"));
+    MenuCaptions::translate(m_creditsMenu, c);
     connect(copy, &QAction::triggered, m_credits, &QPlainTextEdit::copy);
     connect(selectAll, &QAction::triggered, m_credits, &QPlainTextEdit::selectAll);
     m_credits->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -63,6 +63,10 @@ QMap<QString, QStringList> textsInCode(QMap<int, QStringList> *byPattern = nullp
                     QString source;
                     for (const QRegularExpressionMatch &part : pieces.globalMatch(m.captured(1)))
                         source += unescape(part.captured(1));
+                    // A caption's mnemonic mark is not part of its key: "Save as &MP3..." is
+                    // looked up as "Save as MP3...".
+                    if (p == 1)
+                        source.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
                     texts[source].append(QDir(sourceDir).relativeFilePath(path));
                     if (byPattern)
                         (*byPattern)[p].append(source);
@@ -184,31 +188,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("de_DE") << "de_DE.UTF-8"
                                << "German"
-                               << "Datei";
+                               << "&Datei";
         QTest::newRow("de_CH") << "de_CH.UTF-8"
                                << "German"
-                               << "Datei";
+                               << "&Datei";
         QTest::newRow("de_AT") << "de_AT.UTF-8"
                                << "German"
-                               << "Datei";
+                               << "&Datei";
         QTest::newRow("fr_FR") << "fr_FR.UTF-8"
                                << "French"
-                               << "Fichier";
+                               << "&Fichier";
         QTest::newRow("fr_CA") << "fr_CA.UTF-8"
                                << "French"
-                               << "Fichier";
+                               << "&Fichier";
         QTest::newRow("es_ES") << "es_ES.UTF-8"
                                << "Spanish"
-                               << "Archivo";
+                               << "&Archivo";
         QTest::newRow("es_MX") << "es_MX.UTF-8"
                                << "Spanish"
-                               << "Archivo";
+                               << "&Archivo";
         QTest::newRow("tr_TR") << "tr_TR.UTF-8"
                                << "Turkish"
-                               << "Dosya";
+                               << "&Dosya";
         QTest::newRow("ru_RU") << "ru_RU.UTF-8"
                                << "Russian"
-                               << "Файл";
+                               << "&Файл";
         QTest::newRow("en_US") << "en_US.UTF-8"
                                << ""
                                << "File";
@@ -255,7 +259,7 @@ private Q_SLOTS:
         for (QAction *a : w.menuBar()->actions())
             titles.append(a->text());
         QCOMPARE(titles,
-                 (QStringList{"Datei", "Bearbeiten", "Einfügen", "Ansicht", "Einstellungen", "Hilfe"}));
+                 (QStringList{"&Datei", "&Bearbeiten", "&Einfügen", "&Ansicht", "Ein&stellungen", "&Hilfe"}));
         QCOMPARE(w.tabStrip()->tabBar()->tabText(0), QStringLiteral("Neu 1"));
         QCOMPARE(w.PlaceholderText(), QStringLiteral("Schreiben Sie hier etwas..."));
         QCOMPARE(w.tabStrip()->addButton()->toolTip(), QStringLiteral("Neuer Tab"));
