@@ -148,7 +148,7 @@ private Q_SLOTS:
             kind == QLatin1String("OpenAI") ? w.YeniSekmeOlusturAI() : w.YeniSekmeOlusturReplicate();
         }
         QStringList shown = openAndClose(w);
-        QCOMPARE(shown.first() == QLatin1String("Speak"), speakShown);
+        QCOMPARE(shown.first() == QLatin1String("&Speak"), speakShown);
         QCOMPARE(shown.first() == QLatin1String("-"), false); // never a leading separator
         QCOMPARE(shown.size(), speakShown ? 10 : 8);
     }

@@ -214,7 +214,7 @@ private Q_SLOTS:
             w.menu().pdfium->trigger();
             QVERIFY(w.menu().pdfium->isChecked());
             QVERIFY(!w.menu().xpdf->isChecked());
-            QCOMPARE(w.menu().pdfium->text(), QStringLiteral("Poppler"));
+            QCOMPARE(w.menu().pdfium->text(), QStringLiteral("&Poppler"));
             QCOMPARE(w.documentOpener().pdfEngine(), PdfEngine::Poppler);
             // Poppler's page separator shows it was the one used.
             const QString file = path(QStringLiteral("two pages.pdf"));

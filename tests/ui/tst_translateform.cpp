@@ -258,7 +258,7 @@ private Q_SLOTS:
         Chooser c(threeLanguages, QStringLiteral("Turkish.lang.txt"));
         QMenu *menu = c.form->creditsMenu();
         QCOMPARE(menu->actions().size(), 2);
-        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Copy"));
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&Copy"));
         menu->actions()[1]->trigger();
         QCOMPARE(c.form->creditsBox()->textCursor().selectedText(), QStringLiteral("Ayşe\u2029Mehmet"));
         menu->actions()[0]->trigger();
