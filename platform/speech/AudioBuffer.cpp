@@ -19,7 +19,7 @@ std::int64_t AudioBuffer::append(const int16_t *samples, std::size_t count)
 qint64 AudioBuffer::read(char *data, qint64 maxBytes)
 {
     const std::lock_guard lock(m_mutex);
-    const qint64 n = std::min<qint64>(m_pending.size() - m_offset, maxBytes) & ~qint64(1);
+    const qint64 n = std::min<qint64>({m_pending.size() - m_offset, maxBytes, bytesBeforeEnd()}) & ~qint64(1);
     if (n <= 0)
         return 0;
     std::memcpy(data, m_pending.constData() + m_offset, std::size_t(n));
@@ -31,13 +31,25 @@ qint64 AudioBuffer::read(char *data, qint64 maxBytes)
 qint64 AudioBuffer::bytesAvailable() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_pending.size() - m_offset;
+    return std::min<qint64>(m_pending.size() - m_offset, bytesBeforeEnd());
+}
+
+qint64 AudioBuffer::bytesBeforeEnd() const
+{
+    const std::int64_t samples = std::max<std::int64_t>(m_end - m_written, 0);
+    return samples > INT64_MAX / 2 ? INT64_MAX : samples * 2;
+}
+
+void AudioBuffer::endAt(std::int64_t sample)
+{
+    const std::lock_guard lock(m_mutex);
+    m_end = std::max<std::int64_t>(sample, 0);
 }
 
 std::int64_t AudioBuffer::samplesQueued() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_queued;
+    return std::min(m_queued, m_end);
 }
 
 std::int64_t AudioBuffer::samplesWritten() const

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 
 // The audio of one utterance between the engine and the sound server, and how much of it
@@ -24,7 +25,11 @@ public:
     qint64 read(char *data, qint64 maxBytes);
     qint64 bytesAvailable() const;
 
-    std::int64_t samplesQueued() const;  // appended so far
+    // The sink gets nothing from `sample` on: the utterance ends there. What it was given
+    // already is not taken back.
+    void endAt(std::int64_t sample);
+
+    std::int64_t samplesQueued() const;  // appended so far, up to the end
     std::int64_t samplesWritten() const; // handed to the sink
     // Heard so far, by the smoothed clock; never more than was handed to the sink.
     std::int64_t samplesPlayed() const;
@@ -40,12 +45,15 @@ public:
     QString failure() const;
 
 private:
+    qint64 bytesBeforeEnd() const; // with the lock held
+
     const int m_sampleRate;
     mutable std::mutex m_mutex;
     QByteArray m_pending;
     qsizetype m_offset = 0;
     std::int64_t m_queued = 0;
     std::int64_t m_written = 0;
+    std::int64_t m_end = std::numeric_limits<std::int64_t>::max();
     std::int64_t m_readingUs = 0;
     QElapsedTimer m_wall;
     PlaybackClock m_clock;

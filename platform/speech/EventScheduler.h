@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 // The events of one utterance waiting for their audio to be heard, in sample order.
@@ -33,6 +34,23 @@ public:
     }
 
     bool isEmpty() const { return m_waiting.empty(); }
+
+    // The sample of the first waiting word, sentence or bookmark at `position` of the text or
+    // later; nothing when none waits.
+    std::optional<std::int64_t> firstSampleAt(int position) const
+    {
+        for (const SpeechEvent &e : m_waiting) {
+            if (e.kind != SpeechEvent::Kind::Viseme && e.position >= position)
+                return e.sample;
+        }
+        return std::nullopt;
+    }
+
+    // Forgets the events at `sample` and after.
+    void dropFrom(std::int64_t sample)
+    {
+        std::erase_if(m_waiting, [sample](const SpeechEvent &e) { return e.sample >= sample; });
+    }
 
 private:
     std::deque<SpeechEvent> m_waiting;

@@ -31,8 +31,9 @@ struct LiveUtterance::Shared
     std::atomic<bool> cancelled{false};
 };
 
-LiveUtterance::LiveUtterance(EspeakEngine &engine, UtteranceText text, QObject *parent)
-    : SpeechStream(parent), m_engine(engine), m_feeder(engine.sampleRate()),
+LiveUtterance::LiveUtterance(EspeakEngine &engine, UtteranceText text, int startPosition, QObject *parent)
+    : SpeechStream(parent), m_engine(engine), m_startPosition(std::max(startPosition, 0)),
+      m_feeder(engine.sampleRate()),
       m_shared(std::make_shared<Shared>(std::move(text), m_feeder.buffer(), engine.voices()))
 {
     connect(&m_feeder, &AudioFeeder::ticked, this, &LiveUtterance::onTick);
@@ -41,6 +42,11 @@ LiveUtterance::LiveUtterance(EspeakEngine &engine, UtteranceText text, QObject *
 LiveUtterance::~LiveUtterance()
 {
     m_shared->cancelled = true;
+}
+
+const UtteranceText &LiveUtterance::text() const
+{
+    return m_shared->text;
 }
 
 void LiveUtterance::start(bool paused)
@@ -77,12 +83,15 @@ void LiveUtterance::requestPiece()
         return;
     m_requested = true;
     const int chars = m_feeder.samplesQueued() == 0 ? kFirstPieceChars : kPieceChars;
-    m_engine.post([shared = m_shared, self = QPointer<LiveUtterance>(this), chars](EspeakSynthesizer &synth) {
+    m_engine.post([shared = m_shared, self = QPointer<LiveUtterance>(this), chars,
+                   start = m_startPosition](EspeakSynthesizer &synth) {
         if (shared->cancelled)
             return;
-        if (!shared->reader)
+        if (!shared->reader) {
             shared->reader = std::make_unique<SapiMarkupReader>(shared->text.text, shared->text.isXml,
                                                                 std::move(shared->voices));
+            shared->reader->skipTo(start);
+        }
         auto piece = std::make_shared<SynthesizedPiece>();
         if (!shared->reader->atEnd())
             *piece = shared->synthesis.synthesize(synth, shared->reader->next(chars), shared->cancelled);
@@ -106,6 +115,10 @@ void LiveUtterance::onPiece(const SynthesizedPiece &piece, std::int64_t first, b
     if (m_over)
         return;
     m_requested = false;
+    if (m_endPlaced) {
+        onTick(); // what was made after the end is not heard
+        return;
+    }
     m_synthDone = last;
     m_events.add(first, piece.events);
     for (const SpeechEvent &e : piece.events) {
@@ -115,7 +128,36 @@ void LiveUtterance::onPiece(const SynthesizedPiece &piece, std::int64_t first, b
     if (last && m_lastViseme != 0) // the mouth closes when the voice falls silent
         m_events.add(first + std::int64_t(piece.samples.size()),
                      {{SpeechEvent::Kind::Viseme, 0, 0, 0, 0, {}}});
+    placeEnd();
     onTick();
+}
+
+void LiveUtterance::endBefore(int position)
+{
+    if (m_over || m_endPlaced)
+        return;
+    m_endBefore = position;
+    placeEnd();
+    onTick();
+}
+
+void LiveUtterance::placeEnd()
+{
+    if (m_endBefore < 0)
+        return;
+    std::optional<std::int64_t> end;
+    if (m_lastHeardPosition >= m_endBefore)
+        end = m_feeder.samplesPlayed();
+    else
+        end = m_events.firstSampleAt(m_endBefore);
+    if (!end)
+        return; // its audio is not made yet
+    m_endBefore = -1;
+    m_endPlaced = true;
+    m_synthDone = true;
+    m_events.dropFrom(*end);
+    m_events.add(*end, {{SpeechEvent::Kind::Viseme, 0, 0, 0, 0, {}}}); // the mouth closes
+    m_feeder.buffer()->endAt(*end);
 }
 
 void LiveUtterance::onTick()
@@ -128,10 +170,7 @@ void LiveUtterance::onTick()
         return;
     }
     const std::int64_t played = m_feeder.samplesPlayed();
-    m_events.dispatchUpTo(played, [this](const SpeechEvent &e) {
-        Q_EMIT progress(e);
-        return !m_over; // a receiver may have cut us off
-    });
+    m_events.dispatchUpTo(played, [this](const SpeechEvent &e) { return send(e); });
     if (m_over)
         return;
     const std::int64_t ahead = m_feeder.samplesQueued() - played;
@@ -157,12 +196,17 @@ bool LiveUtterance::allHeard()
     return m_sinceProgress.isValid() && m_sinceProgress.elapsed() > stuckLimit;
 }
 
+bool LiveUtterance::send(const SpeechEvent &e)
+{
+    if (e.kind != SpeechEvent::Kind::Viseme)
+        m_lastHeardPosition = std::max(m_lastHeardPosition, e.position);
+    Q_EMIT progress(e);
+    return !m_over; // a receiver may have cut us off
+}
+
 void LiveUtterance::finish()
 {
-    m_events.dispatchUpTo(INT64_MAX, [this](const SpeechEvent &e) {
-        Q_EMIT progress(e);
-        return !m_over;
-    });
+    m_events.dispatchUpTo(INT64_MAX, [this](const SpeechEvent &e) { return send(e); });
     if (m_over)
         return;
     m_over = true;

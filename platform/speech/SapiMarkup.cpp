@@ -642,6 +642,24 @@ bool SapiMarkupReader::atEnd() const
     return d->pos >= d->text.size() && d->silenceLeftMs == 0;
 }
 
+void SapiMarkupReader::skipTo(int position)
+{
+    State &s = *d;
+    PieceWriter unspoken(s.pos); // bookmarks and phonemes before `position` are not heard
+    while (s.pos < position && s.pos < s.text.size()) {
+        if (const auto tag = s.tagAt(s.pos)) {
+            const int start = s.pos;
+            s.pos = tag->end;
+            s.apply(*tag, start, unspoken);
+            continue;
+        }
+        const qsizetype nextTag = s.isXml ? s.text.indexOf(u'<', s.pos + 1) : -1;
+        s.pos = nextTag < 0 ? position : std::min(position, int(nextTag));
+    }
+    s.pos = std::min(s.pos, int(s.text.size()));
+    s.silenceLeftMs = 0;
+}
+
 EspeakPiece SapiMarkupReader::next(int approxChars)
 {
     State &s = *d;

@@ -74,6 +74,11 @@ public:
     SapiMarkupReader &operator=(const SapiMarkupReader &) = delete;
 
     bool atEnd() const;
+    // Goes on from `position` of the markup (or the end of a tag that holds it), obeying every
+    // tag before it as reading would, without making pieces of the text in between; a
+    // silence that was not spoken yet is dropped. Only forward: a position behind the reader
+    // changes nothing. Costs a look at each tag, not at the text.
+    void skipTo(int position);
     // The next piece, ending at a clause boundary near approxChars characters of text
     // (a silence counts as the text that lasts as long), or where the voice changes. A piece
     // holds a bounded amount of markup and of silence, whatever the markup asks for. Where pieces

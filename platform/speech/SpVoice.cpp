@@ -3,6 +3,7 @@
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/FileRendering.h"
 #include "platform/speech/LiveUtterance.h"
+#include "platform/speech/SentenceExtent.h"
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpeechError.h"
 
@@ -111,11 +112,13 @@ int SpVoice::Speak(const QString &text, int flags)
 std::unique_ptr<SpeechStream> SpVoice::makeStream(const QString &text, int flags)
 {
     UtteranceText utterance{text, (flags & SVSFIsXML) != 0, m_voice.Id()};
-    std::unique_ptr<SpeechStream> stream;
     if (m_output)
-        stream = std::make_unique<FileRendering>(m_engine, std::move(utterance), *m_output);
-    else
-        stream = std::make_unique<LiveUtterance>(m_engine, std::move(utterance));
+        return listenedTo(std::make_unique<FileRendering>(m_engine, std::move(utterance), *m_output));
+    return listenedTo(std::make_unique<LiveUtterance>(m_engine, std::move(utterance)));
+}
+
+std::unique_ptr<SpeechStream> SpVoice::listenedTo(std::unique_ptr<SpeechStream> stream)
+{
     const SpeechStream *s = stream.get();
     connect(s, &SpeechStream::progress, this, [this, s](const SpeechEvent &e) { onProgress(s, e); });
     connect(s, &SpeechStream::finished, this, [this, s] { onEnded(s, {}); });
@@ -130,6 +133,7 @@ void SpVoice::startNext()
         m_currentNumber = m_queue.front().first;
         m_current = std::move(m_queue.front().second);
         m_queue.pop_front();
+        m_status = SpVoiceStatus{true, 0, 0, 0, 0};
         m_current->start(m_paused);
     }
 }
@@ -162,10 +166,14 @@ void SpVoice::onProgress(const SpeechStream *stream, const SpeechEvent &event)
         return; // a receiver of those notices cut this utterance off
     switch (event.kind) {
     case SpeechEvent::Kind::Word:
+        m_status.InputWordPosition = event.position;
+        m_status.InputWordLength = event.length;
         if (m_interests & SVEWordBoundary)
             Q_EMIT Word(event.position, event.length);
         break;
     case SpeechEvent::Kind::Sentence:
+        m_status.InputSentencePosition = event.position;
+        m_status.InputSentenceLength = event.length;
         if (m_interests & SVESentenceBoundary)
             Q_EMIT Sentence(event.position, event.length);
         break;
@@ -203,15 +211,71 @@ void SpVoice::Resume()
         m_current->resume();
 }
 
+LiveUtterance *SpVoice::currentLive() const
+{
+    return qobject_cast<LiveUtterance *>(m_current.get());
+}
+
+SpVoiceStatus SpVoice::Status() const
+{
+    return m_current ? m_status : SpVoiceStatus{};
+}
+
 void SpVoice::Skip(const QString &type, int numItems)
 {
     if (type.compare(QLatin1String("Sentence"), Qt::CaseInsensitive) != 0)
         throw SpeechError(
             QStringLiteral("Speech can be skipped by sentence only, not by \"%1\".").arg(type).toStdString());
-    if (numItems <= 0)
+    const LiveUtterance *live = currentLive();
+    if (!live) {
+        if (m_current && numItems > 0) {
+            dropCurrent();
+            startNext();
+        }
         return;
-    dropCurrent();
-    startNext();
+    }
+    const QStringView text(live->text().text);
+    const bool isXml = live->text().isXml;
+    int target = m_status.InputSentencePosition;
+    // Every sentence holds a character: a count as large as what is left passes the end.
+    if (numItems > 0 && numItems >= text.size() - target)
+        return moveTo(int(text.size()));
+    for (int i = 0; i < numItems && target >= 0; ++i)
+        target = nextSentenceStart(text, target, isXml);
+    for (int i = 0; i > numItems; --i) {
+        const int previous = previousSentenceStart(text, target, isXml);
+        if (previous < 0)
+            break;
+        target = previous;
+    }
+    moveTo(target < 0 ? int(text.size()) : target);
+}
+
+void SpVoice::moveTo(int characterPosition)
+{
+    const LiveUtterance *live = currentLive();
+    if (!live)
+        return;
+    const UtteranceText text = live->text();
+    if (characterPosition >= text.text.size()) {
+        dropCurrent();
+        startNext();
+        return;
+    }
+    const int start = std::max(characterPosition, 0);
+    // The old stream goes (its sound with it) and a new one speaks on from the place, as the
+    // same utterance: no EndStream between them.
+    retire(std::move(m_current), this);
+    m_current = listenedTo(std::make_unique<LiveUtterance>(m_engine, text, start));
+    const int sentence = sentenceLength(text.text, start, text.isXml);
+    m_status = SpVoiceStatus{true, start, 0, start, sentence};
+    m_current->start(m_paused);
+}
+
+void SpVoice::endBefore(int characterPosition)
+{
+    if (LiveUtterance *live = currentLive())
+        live->endBefore(characterPosition);
 }
 
 void SpVoice::waitFor(int number)

@@ -12,7 +12,20 @@
 #include <memory>
 
 class EspeakEngine;
+class LiveUtterance;
 class SpFileStream;
+
+// Where the voice stands in its current utterance (the part of SAPI's ISpeechVoiceStatus
+// kept here): the word and the sentence last heard, or the place speech was moved to.
+// Positions and lengths count UTF-16 units of the string given to Speak.
+struct SpVoiceStatus
+{
+    bool speaking = false; // an utterance is under way (paused or not)
+    int InputWordPosition = 0;
+    int InputWordLength = 0;
+    int InputSentencePosition = 0;
+    int InputSentenceLength = 0;
+};
 
 // A voice with the operations of SAPI's SpVoice, on top of the shared EspeakEngine.
 // Lives on the UI thread; every function is called on the UI thread only, and every
@@ -58,9 +71,21 @@ public:
     void Pause();
     void Resume();
     bool isPaused() const { return m_paused; }
-    // Ends the current utterance at once (any positive count; "Sentence" is the only
-    // unit); queued utterances go on.
+    // Moves speech numItems sentences on from the sentence being heard ("Sentence" is the
+    // only unit): a negative count goes back (no further than the first sentence), 0 starts
+    // the sentence again. Speech goes on at once from the new sentence's start, a paused voice
+    // stays paused there, and Status() names it before any of it is heard. Skipping past the
+    // last sentence ends the utterance; queued ones go on. Sentences are those the Sentence
+    // event reports. An utterance going into a file can only be ended.
     void Skip(const QString &type, int numItems);
+    // Speech of the current utterance goes on from this position of its text at once, as
+    // Skip does (the markup before it is obeyed). A position at or past the end ends it.
+    void moveTo(int characterPosition);
+    // The current utterance ends before the first word, sentence or bookmark that lies at
+    // characterPosition or later, as though its text ended there: what comes before is heard
+    // to its end, then EndStream follows. Moving it elsewhere forgets this.
+    void endBefore(int characterPosition);
+    SpVoiceStatus Status() const;
 
     // Later Speak calls write into this open stream instead of the sound card; nullptr
     // goes back to the sound card. The stream must outlive the utterances written to it.
@@ -83,6 +108,8 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<SpeechStream> makeStream(const QString &text, int flags);
+    std::unique_ptr<SpeechStream> listenedTo(std::unique_ptr<SpeechStream> stream);
+    LiveUtterance *currentLive() const;
     void startNext();
     void dropCurrent();
     void endUtterance(int number, const QString &error);
@@ -100,6 +127,7 @@ private:
 
     std::unique_ptr<SpeechStream> m_current;
     int m_currentNumber = 0;
+    SpVoiceStatus m_status;
     std::deque<std::pair<int, std::unique_ptr<SpeechStream>>> m_queue;
     int m_lastNumber = 0;
     int m_lastEnded = 0;          // utterances end in the order they were queued

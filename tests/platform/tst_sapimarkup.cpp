@@ -443,6 +443,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(pieces[3].ssml), u"<speak>Four.</speak>"_qs);
     }
 
+    // A reader that skips to a place reads on from there as one that read everything before it:
+    // the same pieces, with every element in force reopened, and the same map back to the markup.
+    void skipToReadsOnAsReading()
+    {
+        const QString markup =
+            R"(<EMPH><SPELL><RATE SPEED="5">One. <VOLUME LEVEL="50">Two. </VOLUME>Three.</RATE></SPELL></EMPH> )"
+            R"(<PITCH MIDDLE="-4"><CONTEXT ID="number_digit">Four 42. <BOOKMARK MARK="x"/>Five.</CONTEXT> )"
+            R"(<PRON SYM="h eh l ow">Six.</PRON> Seven.</PITCH> Eight.)";
+        const auto pieces = readAll(markup, true, 4);
+        QVERIFY(pieces.size() > 6);
+        for (std::size_t first = 1; first < pieces.size(); ++first) {
+            SapiMarkupReader reader(markup, true);
+            reader.skipTo(pieces[first].sourceBegin);
+            for (std::size_t i = first; i < pieces.size(); ++i) {
+                QVERIFY(!reader.atEnd());
+                const EspeakPiece piece = reader.next(4);
+                QCOMPARE(QString::fromUtf8(piece.ssml), QString::fromUtf8(pieces[i].ssml));
+                QCOMPARE(piece.sourceIndexOfCodePoint, pieces[i].sourceIndexOfCodePoint);
+                QCOMPARE(piece.bookmarks.size(), pieces[i].bookmarks.size());
+            }
+            QVERIFY(reader.atEnd());
+        }
+        // Backwards is no way: the reader stays where it is.
+        SapiMarkupReader reader(markup, true);
+        reader.skipTo(pieces[3].sourceBegin);
+        reader.skipTo(pieces[1].sourceBegin);
+        QCOMPARE(QString::fromUtf8(reader.next(4).ssml), QString::fromUtf8(pieces[3].ssml));
+    }
+
     // Ten hours of silence, a typo away from a normal value: handed out piece by piece,
     // each no longer than a piece of text would last, all of it in the end.
     void longSilenceComesInBoundedPieces()

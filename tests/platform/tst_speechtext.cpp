@@ -11,6 +11,10 @@ class TestSpeechText : public QObject
 private Q_SLOTS:
     void sentenceLength_data();
     void sentenceLength();
+    void sentenceSteps_data();
+    void sentenceSteps();
+    void sentenceStartAt_data();
+    void sentenceStartAt();
     void readableVoiceName_data();
     void readableVoiceName();
     void sameNamesAreTellApart();
@@ -48,6 +52,86 @@ void TestSpeechText::sentenceLength()
     QFETCH(bool, isXml);
     QFETCH(QString, sentence);
     QCOMPARE(text.mid(std::max(start, 0), ::sentenceLength(text, start, isXml)), sentence);
+}
+
+void TestSpeechText::sentenceSteps_data()
+{
+    // As a person reads each text: from the sentence that starts with `from`, the next and the
+    // previous one, named by their first words (empty: there is none).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("isXml");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("previous");
+
+    const QString three = QStringLiteral("One two. Three four! Five six?");
+    QTest::newRow("middle") << three << "Three" << true << "Five"
+                            << "One";
+    QTest::newRow("first has none before") << three << "One" << true << "Three"
+                                           << "";
+    QTest::newRow("last has none after") << three << "Five" << true << ""
+                                         << "Three";
+    QTest::newRow("markup between sentences")
+        << "<RATE SPEED=\"0\">Go now. <SILENCE MSEC=\"500\"/> Stay here.</RATE>"
+        << "Stay" << true << ""
+        << "Go";
+    QTest::newRow("a stop inside a tag ends nothing") << "Go <BOOKMARK MARK=\"a. b\"/> on. Then more."
+                                                      << "Then" << true << ""
+                                                      << "Go";
+    QTest::newRow("decimal point and closing quote") << "Pi is 3.14 today. He said \"go.\" Then"
+                                                     << "He" << true << "Then"
+                                                     << "Pi";
+    QTest::newRow("line breaks are blanks") << "First line.\nSecond line.\n\nThird."
+                                            << "Second" << true << "Third"
+                                            << "First";
+    QTest::newRow("plain text has no tags") << "Use a<b. Then c>d. Next"
+                                            << "Next" << false << ""
+                                            << "Then";
+    QTest::newRow("markup hides what looks like a tag") << "Use a<b. Then c>d. Next"
+                                                        << "Next" << true << ""
+                                                        << "Use";
+    QTest::newRow("from the markup's start") << "<VOLUME LEVEL=\"50\">Alpha. Beta.</VOLUME>"
+                                             << "<VOLUME" << true << "Beta"
+                                             << "";
+}
+
+void TestSpeechText::sentenceSteps()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, from);
+    QFETCH(bool, isXml);
+    QFETCH(QString, next);
+    QFETCH(QString, previous);
+    const int start = int(text.indexOf(from));
+    QVERIFY(start >= 0);
+    QCOMPARE(::nextSentenceStart(text, start, isXml), next.isEmpty() ? -1 : int(text.indexOf(next)));
+    QCOMPARE(::previousSentenceStart(text, start, isXml),
+             previous.isEmpty() ? -1 : int(text.indexOf(previous)));
+}
+
+void TestSpeechText::sentenceStartAt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("sentence");
+
+    const QString text = QStringLiteral("<EMPH>One two.</EMPH>  Three \"four.\" Five");
+    QTest::newRow("its first character") << text << int(text.indexOf(u'T')) << "Three";
+    QTest::newRow("inside a word") << text << int(text.indexOf(QStringLiteral("wo"))) << "One";
+    QTest::newRow("on the stop") << text << int(text.indexOf(u'.')) << "One";
+    QTest::newRow("on the closing quote") << text << int(text.lastIndexOf(u'"')) << "Three";
+    QTest::newRow("blanks and tags after a sentence: the next")
+        << text << int(text.indexOf(QStringLiteral("</EMPH>")) + 2) << "Three";
+    QTest::newRow("in the opening tag") << text << 2 << "One";
+    QTest::newRow("the last one runs to the end") << text << int(text.size() - 1) << "Five";
+}
+
+void TestSpeechText::sentenceStartAt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(QString, sentence);
+    QCOMPARE(::sentenceStartAt(text, position, true), int(text.indexOf(sentence)));
 }
 
 void TestSpeechText::readableVoiceName_data()
