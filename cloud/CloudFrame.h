@@ -62,7 +62,7 @@ protected:
     // Save...: asks for a name and copies the audio there, whole or not at all.
     void saveAudioAs(const QString &audioPath, const QString &suffix, const QString &filter);
 
-    // The kind's one audio file in the settings folder, shared by its tabs.
+    // The kind's one audio file in the run's audio folder, shared by its tabs.
     virtual QString audioPath() const = 0;
     virtual void send() = 0;
     virtual void save() = 0;

@@ -18,8 +18,11 @@ public:
     virtual void showKeyPage(FrameBase::Kind service) = 0;
     // The "API address" of the OpenAI page as the user set it (empty: the default).
     virtual QString openAiAddress() const = 0;
-    // Where the program writes its files, and where its companions lie; both end with "/".
-    virtual QString settingsFolder() const = 0;
+    // Where the tabs keep their audio ("temp.mp3", "temp.wav"): a folder of this run's own,
+    // which another copy of the program on the same settings never shares. Made on first
+    // use; throws std::runtime_error when it cannot be. Ends with "/".
+    virtual QString audioFolder() const = 0;
+    // Where the program's companions lie; ends with "/".
     virtual QString programFolder() const = 0;
     // CurrentPredictionId: the prediction the timers of all Replicate tabs read.
     virtual QString &currentPredictionId() = 0;

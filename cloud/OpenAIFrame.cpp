@@ -102,7 +102,7 @@ void OpenAIFrame::translateCaptions()
 
 QString OpenAIFrame::audioPath() const
 {
-    return cloud().settingsFolder() + QStringLiteral("temp.mp3");
+    return cloud().audioFolder() + QStringLiteral("temp.mp3");
 }
 
 void OpenAIFrame::send()

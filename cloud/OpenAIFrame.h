@@ -7,7 +7,7 @@ class QComboBox;
 class QToolButton;
 
 // An OpenAI tab (TFrame2): sends its text to an OpenAI-compatible speech service and
-// plays or saves the MP3 that comes back ("temp.mp3", shared by every OpenAI tab).
+// plays or saves the MP3 that comes back ("temp.mp3", shared by every OpenAI tab of the run).
 class OpenAIFrame : public CloudFrame
 {
     Q_OBJECT

@@ -117,7 +117,7 @@ void ReplicateFrame::translateCaptions()
 
 QString ReplicateFrame::audioPath() const
 {
-    return cloud().settingsFolder() + QStringLiteral("temp.wav");
+    return cloud().audioFolder() + QStringLiteral("temp.wav");
 }
 
 void ReplicateFrame::send()

@@ -12,7 +12,7 @@ class QTimer;
 // A Replicate tab (TFrame3): sends its text to a hosted speech model, either a preset
 // speaker or a voice cloned from a recording at an address, then reads the prediction
 // every 3 seconds until it ends and fetches its audio ("temp.wav", shared by every
-// Replicate tab).
+// Replicate tab of the run).
 class ReplicateFrame : public CloudFrame
 {
     Q_OBJECT

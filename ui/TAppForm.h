@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/CloudHost.h"
+#include "core/RunFolder.h"
 #include "shell/FrameBase.h"
 #include "shell/FrameHost.h"
 #include "ui/AppContext.h"
@@ -52,7 +53,7 @@ public:
     }
     void showKeyPage(FrameBase::Kind service) override { m_keyPages->showKeyPage(service); }
     QString openAiAddress() const override { return m_keyPages->openAiAddress(); }
-    QString settingsFolder() const override { return m_ctx.settingsFolder; }
+    QString audioFolder() const override { return m_audioFolder.path(); }
     QString programFolder() const override { return m_ctx.programFolder; }
     QString &currentPredictionId() override { return m_currentPredictionId; }
 
@@ -119,4 +120,6 @@ private:
     BatchCommands *m_batch = nullptr;
     QString m_currentPredictionId;
     QString m_placeholder;
+    // Inside the settings folder; removed with the window, after the frames that play from it.
+    RunFolder m_audioFolder{m_ctx.settingsFolder};
 };

@@ -30,14 +30,15 @@ const QString Key = QStringLiteral("sk-test-9f8e7d6c5b4a");
 // An OpenAI tab whose requests go to `address`.
 struct OpenAITab
 {
-    explicit OpenAITab(const QString &address, const QString &key = Key)
+    explicit OpenAITab(const QString &address, const QString &key = Key, const QString &settingsFolder = {})
+        : host(settingsFolder)
     {
         qputenv("TALVARO_OPENAI_URL", address.toUtf8());
         host.openAiKeyText = key;
         frame = host.newOpenAITab();
         frame->memo()->setPlainText(QStringLiteral("Hi"));
     }
-    QString audioPath() const { return host.folder() + QStringLiteral("temp.mp3"); }
+    QString audioPath() const { return host.audioFolder() + QStringLiteral("temp.mp3"); }
 
     CloudTestHost host;
     OpenAIFrame *frame = nullptr;
@@ -288,6 +289,57 @@ private Q_SLOTS:
         tab.host.scriptedDialogs.saveAnswers.enqueue(target);
         first->saveButton()->click();
         QCOMPARE(readBytes(target), second);
+    }
+
+    // Two copies of the program on one settings folder keep their audio apart: one copy's
+    // Send neither replaces nor removes what the other plays or saves. Each copy's audio lies
+    // in a folder of its own there, for its owner alone, that goes when the copy ends.
+    void twoRunningCopiesKeepTheirOwnAudio()
+    {
+        const QByteArray second = makeToneFile(QStringLiteral("mp3"), 0.2);
+        LocalHttpServer server;
+        server.server().Post("/v1/audio/speech", [&](const httplib::Request &req, httplib::Response &res) {
+            if (req.body.find("Refused") != std::string::npos) {
+                res.status = 401;
+                res.set_content("{}", "application/json");
+                return;
+            }
+            const bool again = req.body.find("Again") != std::string::npos;
+            res.set_content((again ? second : m_mp3).toStdString(), "audio/mpeg");
+        });
+        server.start();
+        QTemporaryDir settings;
+        const QString shared = settings.path() + QLatin1Char('/');
+        OpenAITab one(server.baseUrl(), Key, shared);
+        auto other = std::make_unique<OpenAITab>(server.baseUrl(), Key, shared);
+        QVERIFY(sendAndWait(one.frame));
+        other->frame->memo()->setPlainText(QStringLiteral("Again"));
+        QVERIFY(sendAndWait(other->frame));
+        QCOMPARE(readBytes(one.audioPath()), m_mp3);
+        QCOMPARE(readBytes(other->audioPath()), second);
+        other->frame->memo()->setPlainText(QStringLiteral("Refused"));
+        QVERIFY(sendAndWait(other->frame));
+        QVERIFY(!QFile::exists(other->audioPath()));
+
+        one.frame->playButton()->click();
+        QCOMPARE(one.frame->player().openFile(), one.audioPath());
+        one.frame->playButton()->click(); // Stop
+        const QString target = shared + QStringLiteral("kept.mp3");
+        one.host.scriptedDialogs.saveAnswers.enqueue(target);
+        one.frame->saveButton()->click();
+        QCOMPARE(readBytes(target), m_mp3);
+
+        const QString otherFolder = other->host.audioFolder();
+        for (const QString &path : {one.audioPath(), other->audioPath()}) {
+            QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("temp.mp3"));
+            QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QDir(shared).absolutePath());
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            QCOMPARE(QFile::permissions(QFileInfo(path).absolutePath()) & others, QFile::Permissions());
+        }
+        other.reset();
+        QVERIFY(!QFileInfo::exists(otherFolder));
+        QCOMPARE(readBytes(one.audioPath()), m_mp3);
     }
 
     // A server that echoes the key back, in its answer and in a redirect: the key shows in

@@ -78,7 +78,7 @@ struct ReplicateTab
         f->pollTimer()->setInterval(40); // the service is local: no need to wait 3 s between reads
         return f;
     }
-    QString audioPath() const { return host.folder() + QStringLiteral("temp.wav"); }
+    QString audioPath() const { return host.audioFolder() + QStringLiteral("temp.wav"); }
     QString status() const { return frame->statusBar()->currentMessage(); }
     // The prediction succeeds and whatever follows (the download) is over.
     bool succeeds() const

@@ -6,7 +6,15 @@
 #include <QPushButton>
 #include <QTest>
 
-CloudTestHost::CloudTestHost() : TestFrameHost({}, {800, 500}) {}
+CloudTestHost::CloudTestHost(const QString &settingsFolder)
+    : TestFrameHost({}, {800, 500}), m_audio(settingsFolder.isEmpty() ? folder() : settingsFolder)
+{
+}
+
+CloudTestHost::~CloudTestHost()
+{
+    closeTabs(); // before the audio folder goes
+}
 
 OpenAIFrame *CloudTestHost::newOpenAITab()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/CloudHost.h"
+#include "core/RunFolder.h"
 #include "support/shell/TestFrameHost.h"
 
 #include <QStringList>
@@ -9,13 +10,16 @@ class CloudFrame;
 class OpenAIFrame;
 class ReplicateFrame;
 
-// Cloud tabs without the main window: the test host's fresh folder holds the settings and
-// the temporary audio (it is the program folder too), key fields are plain texts; the last
-// tab made is current.
+// Cloud tabs without the main window: the test host's fresh folder holds the settings (it
+// is the program folder too), key fields are plain texts; the last tab made is current. The
+// audio lies in a run folder of the host's own, made in `settingsFolder` (by default the
+// host's folder) as the program makes it in its settings folder: two hosts given one folder
+// are two copies of the program running on one settings folder.
 class CloudTestHost : public TestFrameHost, public CloudHost
 {
 public:
-    CloudTestHost();
+    explicit CloudTestHost(const QString &settingsFolder = {});
+    ~CloudTestHost() override;
 
     OpenAIFrame *newOpenAITab();
     ReplicateFrame *newReplicateTab();
@@ -34,12 +38,14 @@ public:
     void setServiceKey(FrameBase::Kind service, const QString &key) override;
     void showKeyPage(FrameBase::Kind service) override;
     QString openAiAddress() const override { return address; }
-    QString settingsFolder() const override { return folder(); }
+    QString audioFolder() const override { return m_audio.path(); }
     QString programFolder() const override { return folder(); }
     QString &currentPredictionId() override { return predictionId; }
 
 private:
     void add(FrameBase *frame);
+
+    RunFolder m_audio;
 };
 
 // Presses Send and waits until the request it started has ended; false when it had not
