@@ -101,6 +101,27 @@ bool SettingsStore::isSecretKey(const QString &key)
            key.startsWith(QLatin1String("Key "));
 }
 
+QStringList SettingsStore::secretKeys() const
+{
+    // The file's names are compared folded to one case; the origins the program writes are
+    // lower case already.
+    const QString key = IniText::foldedName(QStringLiteral("Key"));
+    const QString replicateKey = IniText::foldedName(QStringLiteral("ReplicateKey"));
+    const QHash<QString, QString> &values = currentValues();
+    QStringList names;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QString &folded = it.key();
+        if (it.value().isEmpty())
+            continue;
+        if (folded == replicateKey)
+            names.append(QStringLiteral("ReplicateKey"));
+        else if (folded == key || folded.startsWith(key + QLatin1Char(' ')))
+            names.append(QStringLiteral("Key") + folded.mid(key.size()));
+    }
+    names.sort();
+    return names;
+}
+
 const QHash<QString, QString> &SettingsStore::currentValues() const
 {
     struct stat info = {};

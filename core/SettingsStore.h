@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 // The one section "Settings" of "settings.ini". Every read looks at the file as it is
@@ -43,6 +44,9 @@ public:
 
     // Keys whose values are secrets: "Key", "ReplicateKey" and "Key <origin>".
     static bool isSecretKey(const QString &key);
+    // The secret keys that hold a value in the file, named as the program names them
+    // (however the file spells them).
+    QStringList secretKeys() const;
 
     // A settings file larger than this is no settings file: it reads as empty and is not
     // replaced.

@@ -31,6 +31,14 @@ QString KeyKeeper::load(const QString &settingsKey)
     return kept.isEmpty() ? inTheClear : kept;
 }
 
+void KeyKeeper::moveIntoKeyring()
+{
+    if (m_keys.state() != KeyStore::State::Running)
+        return;
+    for (const QString &name : m_settings.secretKeys())
+        load(name);
+}
+
 void KeyKeeper::edited(const QString &settingsKey, const QString &value)
 {
     m_pending.insert(settingsKey, value);

@@ -10,7 +10,7 @@ class SettingsStore;
 
 // Where the API keys ("Key", "ReplicateKey", and "Key <origin>" for other OpenAI-compatible
 // servers) are kept: in the keyring where one runs, otherwise in "settings.ini". A key
-// found in "settings.ini" while a keyring runs moves into it when loaded. An edit is
+// found in "settings.ini" while a keyring runs moves into it when loaded, and at start. An edit is
 // stored once the user pauses or leaves the field, never from the keystroke itself (the
 // keyring waits in an event loop of its own). A keyring that refuses a key, or is locked,
 // does not push it into the clear: the key stays for this run only, the user is told
@@ -25,6 +25,9 @@ public:
     // The stored key, from the keyring or else from the settings (moving it into a
     // running keyring).
     QString load(const QString &settingsKey);
+    // Moves every key left in the clear in the settings (those of every OpenAI address, not
+    // only the one in use) into a running keyring, as load() moves one.
+    void moveIntoKeyring();
     // The field changed: stored after a pause.
     void edited(const QString &settingsKey, const QString &value);
     // Stores whatever edit is still waiting.

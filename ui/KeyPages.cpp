@@ -67,6 +67,8 @@ void KeyPages::loadKeys()
         this);
     // A key typed just before the program ends is not lost.
     connect(qApp, &QCoreApplication::aboutToQuit, m_keeper, &KeyKeeper::storePending);
+    // Keys of addresses not in use would otherwise stay in the clear until the user turns to them.
+    m_keeper->moveIntoKeyring();
     // The OpenAI key follows the API address (setUpAddress).
     m_replicate->keyEdit()->setText(m_keeper->load(keyName(FrameBase::Kind::Replicate)));
 }

@@ -46,6 +46,48 @@ private Q_SLOTS:
         QCOMPARE(k.told, 0);
     }
 
+    // Every key left in the clear moves into a running keyring at once, whichever address
+    // is in use, however the file spells its name; other settings stay. A locked or absent
+    // keyring moves nothing.
+    void everyKeyInTheClearMoves_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("running") << true << false;
+        QTest::newRow("locked") << true << true;
+        QTest::newRow("absent") << false << false;
+    }
+    void everyKeyInTheClearMoves()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, locked);
+        const QByteArray ini = "[Settings]\nOpenAIAddress=http://127.0.0.1:8880\nKey=sk-openai\n"
+                               "Key http://127.0.0.1:8880=sk-local\nkey https://tts.example:443=sk-other\n"
+                               "Keyboard=kept\nREPLICATEKEY=r8-clear\nKey http://emptied:80=\n";
+        Keeper k(ini);
+        k.keys.running = running;
+        k.keys.locked = locked;
+        k.keeper->moveIntoKeyring();
+        QCOMPARE(k.told, 0);
+        if (!running || locked) {
+            QCOMPARE(k.file(), ini);
+            QVERIFY(k.keys.entries.isEmpty());
+            return;
+        }
+        const QMap<QString, QString> moved{
+            {QStringLiteral("Key"), QStringLiteral("sk-openai")},
+            {QStringLiteral("Key http://127.0.0.1:8880"), QStringLiteral("sk-local")},
+            {QStringLiteral("Key https://tts.example:443"), QStringLiteral("sk-other")},
+            {QStringLiteral("ReplicateKey"), QStringLiteral("r8-clear")}};
+        QCOMPARE(k.keys.entries, moved);
+        for (const QString &key : moved)
+            QVERIFY2(!k.file().contains(key.toUtf8()), k.file().constData());
+        QCOMPARE(k.settings.readString(QStringLiteral("Keyboard")), QStringLiteral("kept"));
+        QCOMPARE(k.settings.readString(QStringLiteral("OpenAIAddress")),
+                 QStringLiteral("http://127.0.0.1:8880"));
+        QCOMPARE(k.keeper->load(QStringLiteral("Key https://tts.example:443")), QStringLiteral("sk-other"));
+    }
+
     // A locked keyring is not an absent one: a key in the file stays there (it cannot move
     // yet), a new key is kept for the run only and never written in the clear, the user
     // is told once, and the keyring is asked again at the next store.

@@ -191,6 +191,26 @@ private Q_SLOTS:
         QCOMPARE(w.settings().readString(QStringLiteral("OpenAIAddress")), QString());
     }
 
+    // At start a running keyring takes every key left in the clear, those of the addresses
+    // not in use too.
+    void everyKeyInTheClearMovesIntoTheKeyringAtStart()
+    {
+        WindowFixture fx;
+        fx.keys.running = true;
+        fx.presetSettings(QStringLiteral("[Settings]\nOpenAIAddress=http://127.0.0.1:8880\nKey=sk-openai\n"
+                                         "Key http://127.0.0.1:8880=sk-local\n"
+                                         "Key https://tts.example:443=sk-other\nReplicateKey=r8-clear\n"));
+        TAppForm &w = fx.start();
+        QCOMPARE(w.openAiPage()->keyEdit()->text(), QStringLiteral("sk-local"));
+        QCOMPARE(w.replicatePage()->keyEdit()->text(), QStringLiteral("r8-clear"));
+        QCOMPARE(fx.keys.entries.value(QStringLiteral("Key")), QStringLiteral("sk-openai"));
+        QCOMPARE(fx.keys.entries.value(QStringLiteral("Key https://tts.example:443")),
+                 QStringLiteral("sk-other"));
+        const QString file = fx.settingsText();
+        QVERIFY2(!file.contains(QStringLiteral("sk-")) && !file.contains(QStringLiteral("r8-")),
+                 qPrintable(file));
+    }
+
     void refusingKeyringIsToldOnceAndTheKeyStaysOutOfTheFile()
     {
         WindowFixture fx;
