@@ -206,10 +206,11 @@ void ReplicateFrame::judgeRead(const Read &read)
 // DownloadFile: what goes wrong here is the general error report's.
 void ReplicateFrame::fetchOutput(const QString &address)
 {
+    // The address is the service's text: quoted cut, as every server text is.
     if (!outputMayBeFetched(address, ServiceAddresses::replicate()))
         throw std::runtime_error(
             QStringLiteral("The output address is neither HTTPS nor the service's own: %1")
-                .arg(address)
+                .arg(serverText(address.toUtf8()))
                 .toStdString());
     runTransfer(m_download, downloadRequest(address, audioPath()), [this](const http::Result &result) {
         if (const auto *error = std::get_if<http::TransportError>(&result))

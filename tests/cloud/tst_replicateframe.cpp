@@ -375,16 +375,26 @@ private Q_SLOTS:
     }
 
     // The output is fetched over https, or from the service's own host and port; a plain
-    // http address elsewhere (a local network's server, say) is refused and reported.
+    // http address elsewhere (a local network's server, say) is refused and reported. The
+    // report quotes the address as text, cut to a few KB.
+    void outputElsewhereOverHttpIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("output"); // %1 is the other server's address
+        QTest::newRow("plain http elsewhere") << QByteArray("%1/secret");
+        QTest::newRow("long, starting with markup")
+            << QByteArray("<a href='file:///etc/passwd'>details</a>%1/secret?") + QByteArray(100000, 'x');
+    }
     void outputElsewhereOverHttpIsRefused()
     {
+        QFETCH(QByteArray, output);
         LocalHttpServer other("127.0.0.2");
         other.server().Get("/secret", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("internal", "text/plain");
         });
         other.start();
         FakeReplicate service;
-        service.output = '"' + other.baseUrl().toUtf8() + "/secret\"";
+        const QString address = QString::fromUtf8(output).arg(other.baseUrl());
+        service.output = '"' + address.toUtf8() + '"';
         ReplicateTab tab(service.server.baseUrl());
         QStringList reported;
         GeneralErrorHandler::setReporter([&reported](const QString &text) { reported.append(text); });
@@ -392,6 +402,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(reported.size(), 1, 20000);
         GeneralErrorHandler::setReporter(nullptr);
         QVERIFY2(reported[0].contains(QLatin1String("HTTPS")), qPrintable(reported[0]));
+        const QString quoted = reported[0].mid(reported[0].indexOf(QLatin1String(": ")) + 2);
+        QVERIFY2(reported[0].size() < 5000, qPrintable(QString::number(reported[0].size())));
+        QVERIFY2(quoted.startsWith(address.left(4000)), qPrintable(quoted.left(200)));
         QVERIFY(other.received().isEmpty());
         QVERIFY(!QFile::exists(tab.audioPath()));
     }
