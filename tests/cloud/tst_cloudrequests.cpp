@@ -114,6 +114,10 @@ private Q_SLOTS:
         QCOMPARE(r.headers.value(1).second, QByteArray("application/json"));
         QCOMPARE(r.connectTimeoutMs, 10000);
         QCOMPARE(r.responseTimeoutMs, 60000);
+        // A server that drips its answer, never silent for long, is still ended, and so is
+        // one whose answer has no end.
+        QCOMPARE(http::deadlineMs(r), 70000);
+        QCOMPARE(r.maxBodyBytes, qint64(64) << 20);
         // A self-hosted server needs no key: then no Authorization header at all.
         const http::Request open = OpenAISpeech::request(QStringLiteral("http://box:8880"), QString(), "{}");
         QCOMPARE(open.headers.size(), 1);

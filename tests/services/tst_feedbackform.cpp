@@ -2,6 +2,7 @@
 #include "core/TextCatalogue.h"
 #include "services/MarkPanel.h"
 #include "services/TFeedbackForm.h"
+#include "support/EndlessAnswer.h"
 #include "support/LocalHttpServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SilentServer.h"
@@ -217,6 +218,24 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
         QVERIFY(!f.form.isNull());
+    }
+
+    // An "OK" followed by no end is no answer of the service: reading stops early (long
+    // before the deadline would end it), the feedback counts as not delivered and the window
+    // stays.
+    void anEndlessAnswerFails()
+    {
+        LocalHttpServer server;
+        const EndlessAnswer endless(server.server(), "/feedback", "OK\r\n");
+        server.start();
+        qputenv("TALVARO_FEEDBACK_URL", (server.baseUrl() + QStringLiteral("/feedback")).toUtf8());
+        Form f;
+        f.form->messageEdit()->setPlainText(QStringLiteral("Hello"));
+        QVERIFY(f.send());
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Failure"));
+        QVERIFY(!f.form.isNull());
+        QVERIFY2(endless.sent() < (qint64(64) << 20), qPrintable(QString::number(endless.sent())));
     }
 
     // While the answer is awaited "Send" shows "Cancel", which ends the request; closing the

@@ -2,6 +2,7 @@
 // the checker's store on disk.
 #include "services/TChecker.h"
 #include "services/UpdateCheckerStore.h"
+#include "support/EndlessAnswer.h"
 #include "support/LocalHttpServer.h"
 #include "support/SilentServer.h"
 
@@ -256,6 +257,23 @@ private Q_SLOTS:
         const UpdateCheck::Result r = check(store, service.url());
         QVERIFY(r.updateAvailable);
         QVERIFY(QDir().rmdir(storePath()));
+    }
+
+    // An answer with no end, though it starts as a real one, is no answer of the service:
+    // reading stops early (long before the deadline would end it) and nothing is offered.
+    void anEndlessAnswerIsStoppedAndOffersNothing()
+    {
+        LocalHttpServer server;
+        const EndlessAnswer endless(
+            server.server(), "/update",
+            "<version>4.4</version>\n<url>https://orvelta.example/get/talvaro-4.4.deb</url>\n");
+        server.start();
+        UpdateCheckerStore store(storePath());
+        const UpdateCheck::Result r = check(store, server.baseUrl() + QStringLiteral("/update"));
+        QVERIFY(r.requested);
+        QVERIFY(!r.updateAvailable);
+        QCOMPARE(r.downloadUrl, QString());
+        QVERIFY2(endless.sent() < (qint64(64) << 20), qPrintable(QString::number(endless.sent())));
     }
 
     // A server that never answers: the checker ends as soon as it is destroyed.
