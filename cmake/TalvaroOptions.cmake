@@ -12,6 +12,13 @@ target_compile_definitions(talvaro_options INTERFACE
   TALVARO_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
 target_compile_options(talvaro_options INTERFACE -Wall -Wextra -Wpedantic -Werror
   -Wno-error=deprecated-declarations)
+# LLVM's linker links the program and its ~90 test programs about four times as fast as
+# the default one; the build works without it.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TALVARO_HAVE_LLD)
+if(TALVARO_HAVE_LLD)
+  target_link_options(talvaro_options INTERFACE -fuse-ld=lld)
+endif()
 if(TALVARO_SANITIZE)
   target_compile_options(talvaro_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

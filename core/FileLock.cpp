@@ -1,9 +1,12 @@
 #include "core/FileLock.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,6 +16,17 @@
 namespace {
 
 constexpr int retryMs = 20;
+
+// A waiter polls every retryMs and cannot see the moment a holder lets go: a holder that takes
+// the lock again at once (a run of writes) would keep it out until the wait runs out. So a
+// waiter leaves a mark in the lock file, and a holder that finds one steps back for two polls
+// before it takes that lock again. The time to step back until, by lock file, on this thread.
+thread_local QHash<QString, qint64> t_stepBackUntil;
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 bool sameFile(int fd, const QByteArray &path)
 {
@@ -28,6 +42,8 @@ bool FileLock::tryLock(int timeoutMs)
 {
     if (m_fd >= 0)
         return true;
+    if (const qint64 until = t_stepBackUntil.take(m_path); until > nowMs())
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(until - nowMs(), 2 * retryMs)));
     const QByteArray path = QFile::encodeName(m_path);
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
@@ -45,6 +61,9 @@ bool FileLock::tryLock(int timeoutMs)
             continue;
         }
         const int error = errno;
+        if (error == EWOULDBLOCK) {
+            [[maybe_unused]] const ssize_t marked = ::pwrite(fd, "w", 1, 0); // the holder steps back
+        }
         ::close(fd);
         if (error != EWOULDBLOCK || deadline.hasExpired())
             return false;
@@ -56,6 +75,9 @@ void FileLock::unlock()
 {
     if (m_fd < 0)
         return;
+    struct stat info = {};
+    if (::fstat(m_fd, &info) == 0 && info.st_size > 0)
+        t_stepBackUntil.insert(m_path, nowMs() + 2 * retryMs);
     ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
     m_fd = -1;

@@ -3,15 +3,17 @@
 #   scripts/fuzz.sh NAME SECONDS     runs fuzz/<layer>/NAME.cpp for SECONDS
 #   scripts/fuzz.sh --all SECONDS    runs every target for SECONDS each (CI does this after the tests)
 #   scripts/fuzz.sh --list           names the targets
-# The targets are built with clang in build-fuzz. A run starts from fuzz/seeds/NAME/ and
-# fuzz/regressions/NAME/ and keeps what it learns in build-fuzz/corpus/NAME/. An input that
+# The targets are built with clang in build-fuzz (or in TALVARO_FUZZ_BUILD, a build folder the
+# caller configured with TALVARO_FUZZ, as scripts/test.sh does with its sanitizer build). A run
+# starts from fuzz/seeds/NAME/ and fuzz/regressions/NAME/ and keeps what it learns in
+# BUILD/corpus/NAME/. An input that
 # crashes, breaks a promise the target checks, takes more than 5 seconds (targets read at most a
 # few megabytes, which a linear reader handles well within that even under the sanitizers;
 # TALVARO_FUZZ_TIMEOUT changes it on a loaded machine) or allocates more than 300 MB at once is
-# written to build-fuzz/findings/NAME/: once the reader is fixed, commit it to
+# written to BUILD/findings/NAME/: once the reader is fixed, commit it to
 # fuzz/regressions/NAME/ (with a name that says what it is) and the ordinary ctest run replays it.
 # With TALVARO_FUZZ_REPORT_ONLY=1 (as scripts/test.sh runs it) no finding fails the run: they are
-# printed and kept in build-fuzz/findings/.
+# printed and kept in BUILD/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,17 +38,20 @@ else
 fi
 seconds=$2
 
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTALVARO_FUZZ=ON -DTALVARO_TESTS=OFF -DTALVARO_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
+build=${TALVARO_FUZZ_BUILD:-build-fuzz}
+if [ -z "${TALVARO_FUZZ_BUILD:-}" ]; then
+  launcher=()
+  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTALVARO_FUZZ=ON -DTALVARO_TESTS=OFF -DTALVARO_BENCH=OFF "${launcher[@]}" >/dev/null
+fi
+cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 failed=()
 summary=()
 for name in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$name
-  findings=build-fuzz/findings/$name
+  corpus=$build/corpus/$name
+  findings=$build/findings/$name
   mkdir -p "$corpus" "$findings"
   inputs=("$corpus" "fuzz/seeds/$name")
   [ -d "fuzz/regressions/$name" ] && inputs+=("fuzz/regressions/$name")
@@ -55,9 +60,9 @@ for name in "${targets[@]}"; do
   dict=$(find fuzz -mindepth 2 -maxdepth 2 -name "$name.dict" | head -n 1)
   [ -n "$dict" ] && options+=(-dict="$dict")
   echo "== fuzz $name for ${seconds} s"
-  log=build-fuzz/fuzz-$name.log
+  log=$build/fuzz-$name.log
   status=0
-  "build-fuzz/bin/fuzz_$name" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
+  "$build/bin/fuzz_$name" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   summary+=("$name: ${runs:-0} inputs, ${rate:-0} per second")
@@ -69,7 +74,7 @@ done
 
 printf '%s\n' "${summary[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "Findings in: ${failed[*]} (inputs in build-fuzz/findings/, logs in build-fuzz/fuzz-*.log)" >&2
+  echo "Findings in: ${failed[*]} (inputs in $build/findings/, logs in $build/fuzz-*.log)" >&2
   # The test run gates on the committed regression inputs, which ctest replays; a new finding
   # is reported there for someone to look at rather than failing the whole run at random.
   [ "${TALVARO_FUZZ_REPORT_ONLY:-0}" = 1 ] || exit 1

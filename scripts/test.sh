@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Talvaro and runs every test headless: formatting, the normal build with warnings as
 # errors and its tests, the desktop install and the Debian package (scripts/check-package.sh),
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing
-# run of every reader of outside input (scripts/fuzz.sh; longer runs on demand there). Each
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer (a clang build that also
+# makes the fuzz targets), then a short fuzzing run of every reader of outside input
+# (scripts/fuzz.sh; longer runs on demand there). Each
 # stage's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,8 +60,14 @@ if [ "${TALVARO_SKIP_SANITIZERS:-0}" != 1 ]; then
   stage "sanitizer build"
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVARO_SANITIZE=ON -DTALVARO_BENCH=OFF
+  # One clang build serves the sanitizers and the fuzzers: its libraries carry the fuzzers'
+  # coverage too, so the fuzz stage below only links its targets. Line tables are all the
+  # sanitizers' reports need; full debug information would double the compile.
+  configure build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DTALVARO_SANITIZE=ON -DTALVARO_FUZZ=ON \
+    -DTALVARO_BENCH=OFF
   cmake --build build-asan
+  export TALVARO_FUZZ_BUILD=build-asan
   stage "test with sanitizers"
   run_tests build-asan
 fi

@@ -192,9 +192,10 @@ private Q_SLOTS:
     void stuckServersFailAtTheDeadline()
     {
         QFETCH(bool, drips);
+        // Before the server: its thread may still be dripping while the server stops.
+        std::atomic<int> dripped{0};
         SilentServer silent;
         LocalHttpServer dripping;
-        std::atomic<int> dripped{0};
         dripping.server().Post("/feedback", [&](const httplib::Request &, httplib::Response &res) {
             res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink &sink) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1000));
