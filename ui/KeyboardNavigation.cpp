@@ -15,7 +15,7 @@ namespace {
 
 bool inside(const QWidget *root, const QWidget *w)
 {
-    return w && (w == root || root->isAncestorOf(w));
+    return root && w && (w == root || root->isAncestorOf(w));
 }
 
 // The first control of root, in Tab order, that takes the focus by Tab now.
