@@ -250,8 +250,11 @@ void ClassicSpeechTest::stopWhilePausedKeepsResume()
 void ClassicSpeechTest::secondTabCutsOffTheFirst()
 {
     ClassicHost &h = *m_host;
+    // Long enough (about 20 s) that a slow build under load is still reading it when the second
+    // tab speaks.
     const QString first =
-        QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima");
+        QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima ")
+            .repeated(5);
     setText(first);
     WordLog log(h);
     frame()->speakButton()->click();
