@@ -15,7 +15,7 @@ BatchFileList::BatchFileList(const TextCatalogue &catalogue, QString listFile, Q
 {
     const TextCatalogue &c = catalogue;
     setObjectName(QStringLiteral("ListView1"));
-    setAccessibleName(QStringLiteral("Batch Conversion"));
+    setAccessibleName(c.translate("Files"));
     setHorizontalHeaderLabels({c.translate("Filename"), c.translate("Size (bytes)")});
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);

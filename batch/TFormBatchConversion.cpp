@@ -5,10 +5,12 @@
 #include "batch/BatchList.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchSession.h"
+#include "core/Mnemonics.h"
 #include "core/SettingsStore.h"
 #include "core/TextCatalogue.h"
 #include "opener/DocumentOpener.h"
 #include "opener/FileDrops.h"
+#include "shell/AccessibleRole.h"
 #include "shell/DialogService.h"
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +58,7 @@ TFormBatchConversion::TFormBatchConversion(Context context, QWidget *parent)
       m_converter(new BatchConverter(m_ctx.host, m_ctx.rendering, m_ctx.opener, this))
 {
     setObjectName(QStringLiteral("FormBatchConversion"));
+    AccessibleRole::set(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Batch Conversion"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
@@ -98,27 +102,27 @@ void TFormBatchConversion::buildWindow()
     auto *destinationLabel = new QLabel(c.translate("Destination:"), this);
     m_destination = new QLineEdit(this);
     m_destination->setObjectName(QStringLiteral("Edit1"));
-    m_destination->setAccessibleName(destinationLabel->text());
+    m_destination->setAccessibleName(Mnemonics::asName(destinationLabel->text()));
     destinationLabel->setBuddy(m_destination);
     m_browse = new QPushButton(c.translate("Browse..."), this);
     m_browse->setObjectName(QStringLiteral("Button1"));
     fields->addWidget(destinationLabel, 0, 0);
     fields->addWidget(m_destination, 0, 1);
     fields->addWidget(m_browse, 0, 2);
-    auto *formatLabel = new QLabel(c.translate("Output Format:"), this);
-    m_mp3 = new QRadioButton(c.translate("MP3"), this);
+    // A group, so that both choices are labelled "Output Format:" for a screen reader.
+    auto *formatGroup = new QGroupBox(c.translate("Output Format:"), this);
+    formatGroup->setObjectName(QStringLiteral("GroupFormat"));
+    formatGroup->setFlat(true);
+    m_mp3 = new QRadioButton(c.translate("MP3"), formatGroup);
     m_mp3->setObjectName(QStringLiteral("RadioMP3"));
-    m_wav = new QRadioButton(c.translate("WAV"), this);
+    m_wav = new QRadioButton(c.translate("WAV"), formatGroup);
     m_wav->setObjectName(QStringLiteral("RadioWAV"));
-    formatLabel->setBuddy(m_mp3);
-    auto *formats = new QHBoxLayout;
-    for (QRadioButton *b : {m_mp3, m_wav}) {
-        b->setAccessibleDescription(formatLabel->text());
-        formats->addWidget(b);
-    }
+    auto *formats = new QHBoxLayout(formatGroup);
+    formats->setContentsMargins(0, 0, 0, 0);
+    formats->addWidget(m_mp3);
+    formats->addWidget(m_wav);
     formats->addStretch(1);
-    fields->addWidget(formatLabel, 1, 0);
-    fields->addLayout(formats, 1, 1, 1, 2);
+    fields->addWidget(formatGroup, 1, 0, 1, 3);
     layout->addLayout(fields);
 
     auto *runRow = new QHBoxLayout;
@@ -128,6 +132,7 @@ void TFormBatchConversion::buildWindow()
     m_progress->setValue(0);
     m_progress->setTextVisible(true);
     m_progress->setFormat(QString());
+    m_progress->setAccessibleName(c.translate("Progress"));
     m_convert = new QPushButton(c.translate("Convert"), this);
     m_convert->setObjectName(QStringLiteral("Button3"));
     m_convert->setDefault(true);
@@ -142,6 +147,7 @@ void TFormBatchConversion::buildWindow()
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
     m_status->setSizeGripEnabled(true);
+    m_status->setAccessibleName(c.translate("Status"));
     layout->addWidget(m_status);
     layout->setContentsMargins(8, 8, 8, 0);
     resize(640, 440);

@@ -23,14 +23,11 @@ namespace {
 
 // The lists offer the service's own names first; a name typed in is kept for servers
 // that speak the same request with other models and voices.
-QComboBox *editableList(const QString &name, const QString &accessibleName, const QStringList &items,
-                        QWidget *parent)
+QComboBox *editableList(const QString &name, const QStringList &items, QWidget *parent)
 {
     auto *list = new QComboBox(parent);
     list->setObjectName(name);
-    list->setAccessibleName(accessibleName);
     list->setEditable(true);
-    list->lineEdit()->setAccessibleName(accessibleName);
     list->setInsertPolicy(QComboBox::NoInsert);
     list->addItems(items);
     return list;
@@ -64,8 +61,8 @@ QWidget *OpenAIFrame::buildVoiceRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel2"), 30);
     QLabel *label = captioned(new QLabel(row), "Label1", uiText("Voice:"));
-    m_voices = editableList(QStringLiteral("ComboBox7"), QStringLiteral("Voice"), voices(), row);
-    label->setBuddy(m_voices);
+    m_voices = editableList(QStringLiteral("ComboBox7"), voices(), row);
+    nameByLabel(label, m_voices);
     m_testVoice = new QToolButton(row);
     m_testVoice->setObjectName(QStringLiteral("Button4"));
     m_testVoice->setText(QStringLiteral("\u25B6"));
@@ -84,8 +81,8 @@ QWidget *OpenAIFrame::buildModelRow()
 {
     QWidget *row = makeRow(QStringLiteral("Panel1"), 30);
     QLabel *label = captioned(new QLabel(row), "Label2", uiText("Model:"));
-    m_models = editableList(QStringLiteral("ComboBox8"), QStringLiteral("Model"), models(), row);
-    label->setBuddy(m_models);
+    m_models = editableList(QStringLiteral("ComboBox8"), models(), row);
+    nameByLabel(label, m_models);
     row->layout()->addWidget(label);
     row->layout()->addWidget(m_models);
     static_cast<QHBoxLayout *>(row->layout())->setStretchFactor(m_models, 1);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -29,7 +30,6 @@ ReplicateFrame::ReplicateFrame(FrameHost &host, CloudHost &cloud, QWidget *paren
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
     m_status->setSizeGripEnabled(false);
-    m_status->setAccessibleName(QStringLiteral("Status"));
     addRow(m_status, Row::Option);
     applyMode();
 
@@ -68,32 +68,39 @@ QWidget *ReplicateFrame::buildVoiceChoiceRow()
     auto *grid = new QGridLayout(row);
     grid->setContentsMargins(6, 2, 6, 2);
 
-    m_sampleChoice = new QRadioButton(QStringLiteral("Sample Voice:"), row);
-    m_sampleChoice->setObjectName(QStringLiteral("RadioButton1"));
+    // The radio buttons are what the eye reads as the fields' labels; screen readers take
+    // only labels as a field's name, so each field has one too, with the same caption, unseen.
+    const auto unseenLabel = [this, row](const char *name, UiText caption, QWidget *control) {
+        QLabel *label = captioned(new QLabel(row), name, caption);
+        label->hide();
+        nameByLabel(label, control);
+    };
+    m_sampleChoice = captioned(new QRadioButton(row), "RadioButton1", uiText("Sample Voice:"));
     m_speakers = new QComboBox(row);
     m_speakers->setObjectName(QStringLiteral("ComboBox5"));
-    m_speakers->setAccessibleName(QStringLiteral("Sample Voice"));
     m_speakers->setMaxVisibleItems(20);
     m_speakers->addItems(presetSpeakers());
+    unseenLabel("LabelSampleVoice", uiText("Sample Voice:"), m_speakers);
 
-    m_cloneChoice = new QRadioButton(QStringLiteral("Clone Voice URL:"), row);
-    m_cloneChoice->setObjectName(QStringLiteral("RadioButton2"));
+    m_cloneChoice = captioned(new QRadioButton(row), "RadioButton2", uiText("Clone Voice URL:"));
     m_cloneChoice->setChecked(true);
     m_cloneAddress = new QLineEdit(ServiceAddresses::cloneSampleRecording(), row);
     m_cloneAddress->setObjectName(QStringLiteral("Edit3"));
-    m_cloneAddress->setAccessibleName(QStringLiteral("Clone Voice URL"));
+    unseenLabel("LabelCloneVoiceURL", uiText("Clone Voice URL:"), m_cloneAddress);
+    QLabel *languageLabel = captioned(new QLabel(row), "LabelLanguage", uiText("Language:"));
     m_languages = new QComboBox(row);
     m_languages->setObjectName(QStringLiteral("ComboBox1"));
-    m_languages->setAccessibleName(QStringLiteral("Language"));
     m_languages->setMaxVisibleItems(20);
     m_languages->addItems(cloneLanguages());
     m_languages->setCurrentText(QStringLiteral("English [en]"));
+    nameByLabel(languageLabel, m_languages);
 
     grid->addWidget(m_sampleChoice, 0, 0);
-    grid->addWidget(m_speakers, 0, 1, 1, 2);
+    grid->addWidget(m_speakers, 0, 1, 1, 3);
     grid->addWidget(m_cloneChoice, 1, 0);
     grid->addWidget(m_cloneAddress, 1, 1);
-    grid->addWidget(m_languages, 1, 2);
+    grid->addWidget(languageLabel, 1, 2);
+    grid->addWidget(m_languages, 1, 3);
     grid->setColumnStretch(1, 1);
 
     connect(m_sampleChoice, &QRadioButton::toggled, this, &ReplicateFrame::applyMode);
@@ -111,8 +118,8 @@ void ReplicateFrame::applyMode()
 void ReplicateFrame::translateCaptions()
 {
     translateButtons();
-    m_sampleChoice->setText(translate("Sample Voice:"));
-    m_cloneChoice->setText(translate("Clone Voice URL:"));
+    translateMarkedCaptions();
+    m_status->setAccessibleName(translate("Status"));
 }
 
 QString ReplicateFrame::audioPath() const

@@ -109,6 +109,14 @@ QStringList unique(const QStringList &captions)
     return out;
 }
 
+QString asName(const QString &caption)
+{
+    QString name = withoutMark(caption).trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}
+
 QString translated(const TextCatalogue &catalogue, const QString &englishCaption)
 {
     const QString key = withoutMark(englishCaption);

@@ -19,6 +19,9 @@ QChar markOf(const QString &caption);
 // is free, else the first free letter that starts a word, else any free letter or digit.
 // Empty captions (separators) stay empty; a caption without a free character stays unmarked.
 QStringList unique(const QStringList &captions);
+// A label's caption as the name of the control it labels, for a screen reader: without its
+// mark and its closing colon ("&Voice Pitch:" names a slider "Voice Pitch").
+QString asName(const QString &caption);
 // A marked English caption in the interface language: the translation of its key, marked
 // or not, or the English caption when the language has none.
 QString translated(const TextCatalogue &catalogue, const QString &englishCaption);

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTextCursor>
 #include <QTimer>
@@ -100,6 +101,10 @@ DocumentText DocumentOpener::readWithProgress(const QString &path)
     dialog.setLabelText(m_ctx.catalogue.translate("Opening \"%1\"...").arg(QFileInfo(path).fileName()));
     dialog.setCancelButtonText(m_ctx.catalogue.translate("Cancel"));
     dialog.setAccessibleName(dialog.labelText());
+    // A bar of our own, named as the dialog is, so that a screen reader says what progresses.
+    auto *bar = new QProgressBar(&dialog);
+    bar->setAccessibleName(dialog.labelText());
+    dialog.setBar(bar);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);

@@ -4,6 +4,7 @@
 #include "core/TextCatalogue.h"
 #include "platform/SystemShell.h"
 #include "services/ServiceIcons.h"
+#include "shell/AccessibleRole.h"
 #include "shell/AppIcon.h"
 #include "shell/GeneralErrorHandler.h"
 
@@ -45,6 +46,7 @@ TNewVer::TNewVer(const TextCatalogue &catalogue, const QString &newVersion, QUrl
       m_address(std::move(address)), m_shell(shell)
 {
     setObjectName(QStringLiteral("NewVer"));
+    AccessibleRole::set(this, QAccessible::Notification);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     const QString title = catalogue.translate("UPDATE AVAILABLE");

@@ -6,8 +6,10 @@
 #include "shell/FrameHost.h"
 #include "shell/MemoEditor.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -46,6 +48,19 @@ void FrameBase::translateMarkedCaptions()
 {
     for (const Caption &c : std::as_const(m_captions))
         c.setText(Mnemonics::withoutMark(translate(c.text.english)));
+    for (const auto &[label, control] : std::as_const(m_labelled)) {
+        const QString name = Mnemonics::asName(label->text());
+        control->setAccessibleName(name);
+        if (auto *list = qobject_cast<QComboBox *>(control); list && list->lineEdit())
+            list->lineEdit()->setAccessibleName(name);
+    }
+    m_memo->setAccessibleName(translate("Text"));
+}
+
+void FrameBase::nameByLabel(QLabel *label, QWidget *control)
+{
+    label->setBuddy(control);
+    m_labelled.append({label, control});
 }
 
 void FrameBase::addRow(QWidget *row, Row kind)
@@ -123,5 +138,5 @@ void FrameBase::showCount(qint64 length)
     const QString shown = FormatCount(length);
     m_counter->setText(shown);
     // A label's accessible name replaces its text for a screen reader: carry the number.
-    m_counter->setAccessibleName(QStringLiteral("Text Length: %1").arg(shown));
+    m_counter->setAccessibleName(translate("Text Length: %1").arg(shown));
 }

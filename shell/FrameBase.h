@@ -66,6 +66,9 @@ protected:
         return widget;
     }
     void translateMarkedCaptions();
+    // Makes label the label of control: the label's mnemonic focuses it, and a screen
+    // reader names the control after the label in the interface language.
+    void nameByLabel(QLabel *label, QWidget *control);
 
 private:
     void placeRows();
@@ -87,5 +90,6 @@ private:
         std::function<void(const QString &)> setText;
     };
     QList<Caption> m_captions;
+    QList<QPair<QLabel *, QWidget *>> m_labelled;
     bool m_initialCount = false;
 };

@@ -117,11 +117,8 @@ QWidget *ClassicFrame::buildTrackBarRow()
             grid->addWidget(end, i, column);
         }
         l.bar = addTrackBar(grid, i, l.barName, l.minimum, l.maximum, l.position);
-        caption->setBuddy(l.bar);
+        nameByLabel(caption, l.bar);
     }
-    m_pitch->setAccessibleName(QStringLiteral("Voice Pitch"));
-    m_volume->setAccessibleName(QStringLiteral("Sound Level"));
-    m_speed->setAccessibleName(QStringLiteral("Speech Speed"));
 
     m_mic = new MicPaintBox(row);
 
@@ -137,9 +134,8 @@ QWidget *ClassicFrame::buildVoiceRow()
     QLabel *label = captioned(new QLabel(row), "Label1", uiText("Voice:"));
     m_voices = new QComboBox(row);
     m_voices->setObjectName(QStringLiteral("cbVoices"));
-    m_voices->setAccessibleName(QStringLiteral("Voice"));
     m_voices->setEditable(false);
-    label->setBuddy(m_voices);
+    nameByLabel(label, m_voices);
     m_addVoice = new QToolButton(row);
     m_addVoice->setObjectName(QStringLiteral("Button4"));
     m_addVoice->setText(QStringLiteral("+"));
@@ -158,10 +154,9 @@ QWidget *ClassicFrame::buildFormatRow()
     QLabel *label = captioned(new QLabel(row), "Label8", uiText("Audio Format:"));
     m_formats = new QComboBox(row);
     m_formats->setObjectName(QStringLiteral("ComboBox1"));
-    m_formats->setAccessibleName(QStringLiteral("Audio Format"));
     m_formats->addItems(AudioFormats::captions());
     m_formats->setCurrentIndex(AudioFormats::DefaultIndex);
-    label->setBuddy(m_formats);
+    nameByLabel(label, m_formats);
     row->layout()->addWidget(label);
     row->layout()->addWidget(m_formats);
     static_cast<QHBoxLayout *>(row->layout())->setStretchFactor(m_formats, 1);
@@ -209,6 +204,7 @@ void ClassicFrame::translateCaptions()
     translateMarkedCaptions();
     m_addVoice->setToolTip(translate("Add"));
     m_addVoice->setAccessibleName(translate("Add"));
+    m_mic->setAccessibleName(translate("Talking microphone"));
     for (QLabel *end : std::as_const(m_barEnds))
         FitLabelFont(end);
 }

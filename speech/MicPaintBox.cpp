@@ -9,7 +9,6 @@ MicPaintBox::MicPaintBox(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pbMic"));
     setFixedSize(MicPictures::Size, MicPictures::Size);
-    setAccessibleName(QStringLiteral("Talking microphone"));
     resetCanvas();
 }
 

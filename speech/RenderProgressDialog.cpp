@@ -3,6 +3,7 @@
 #include "core/TextCatalogue.h"
 
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -21,6 +22,10 @@ RenderProgressDialog::RenderProgressDialog(RenderJob &job, const TextCatalogue &
     auto *cancel = new QPushButton(catalogue.translate("Cancel"), this);
     cancel->setObjectName(QStringLiteral("RenderCancel"));
     setCancelButton(cancel);
+    // A bar of our own, so that it carries the stage as its name for a screen reader.
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("RenderProgressBar"));
+    setBar(m_bar);
     setRange(0, kScale);
     setValue(0);
     showStage(RenderJob::Stage::Speech);
@@ -39,6 +44,7 @@ void RenderProgressDialog::showStage(RenderJob::Stage stage)
                              : m_catalogue.translate("Encoding the MP3 file...");
     setLabelText(text);
     setAccessibleName(text);
+    m_bar->setAccessibleName(text);
     if (stage == RenderJob::Stage::Encoding)
         setRange(0, 0); // ffmpeg tells nothing of its progress
 }

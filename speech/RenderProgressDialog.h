@@ -4,6 +4,7 @@
 
 #include <QProgressDialog>
 
+class QProgressBar;
 class TextCatalogue;
 
 // The modal progress of a rendering: the share of the text spoken, then the encoding,
@@ -25,4 +26,5 @@ private:
     RenderJob &m_job;
     const TextCatalogue &m_catalogue;
     std::optional<RenderOutcome> m_outcome;
+    QProgressBar *m_bar = nullptr;
 };

@@ -31,7 +31,10 @@ TFormURL::TFormURL(const TextCatalogue &catalogue, const QString &address, QWidg
       m_no(new QPushButton(catalogue.translate("No"), this))
 {
     setObjectName(QStringLiteral("FormURL"));
-    setWindowTitle(QString());
+    // The title bar names the program, as the program's other boxes do; a screen reader hears
+    // the question as the dialog's name.
+    setWindowTitle(QStringLiteral("Talvaro"));
+    setAccessibleName(m_label->text());
     setFont(pixelFont(font(), 11));
     setFixedSize(388, 101);
 
@@ -39,6 +42,8 @@ TFormURL::TFormURL(const TextCatalogue &catalogue, const QString &address, QWidg
     auto *image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(8, 8, 48, 48);
+    const QString addressName = catalogue.translate("Address");
+    image->setAccessibleName(addressName);
     image->setPixmap(
         QIcon(QStringLiteral(":/speech/icons/url.svg")).pixmap(QSize(48, 48), devicePixelRatioF()));
 
@@ -49,6 +54,7 @@ TFormURL::TFormURL(const TextCatalogue &catalogue, const QString &address, QWidg
 
     m_address->setObjectName(QStringLiteral("Edit1"));
     m_address->setReadOnly(true);
+    m_address->setAccessibleName(addressName);
     m_address->setFont(pixelFont(font(), 12));
     m_address->setGeometry(62, 35, 290, 22);
     m_address->setCursorPosition(0);

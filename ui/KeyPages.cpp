@@ -131,7 +131,7 @@ void KeyPages::connectPages()
 void KeyPages::translateCaptions(const TextCatalogue &c)
 {
     m_openAi->setPageCaption(c.translate("OpenAI Settings"));
-    m_openAi->keyLabel()->setText(c.translate("API Key:"));
+    m_openAi->setKeyCaption(c.translate("API Key:"));
     m_openAi->getKeyButton()->setText(c.translate("Get API Key"));
     m_replicate->getKeyButton()->setText(c.translate("Get API Key"));
     for (KeySettingsPage *p : {m_openAi, m_replicate})

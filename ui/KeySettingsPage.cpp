@@ -1,5 +1,7 @@
 #include "ui/KeySettingsPage.h"
 
+#include "core/Mnemonics.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,19 +15,18 @@ KeySettingsPage::KeySettingsPage(const QString &objectName, const QString &pageC
 {
     setObjectName(objectName);
     setFixedHeight(60);
-    setAccessibleName(pageCaption);
     // One page: its tab is a caption, not a stop for the Tab key.
     tabBar()->setFocusPolicy(Qt::NoFocus);
     auto *page = new QWidget(this);
     m_page = page;
     auto *layout = new QHBoxLayout(page);
     layout->setContentsMargins(6, 2, 6, 2);
-    m_label = new QLabel(QStringLiteral("API Key:"), page);
+    m_label = new QLabel(page);
     m_edit = new QLineEdit(page);
     m_edit->setObjectName(editName);
     m_edit->setEchoMode(QLineEdit::Password);
-    m_edit->setAccessibleName(pageCaption + QStringLiteral(" API Key"));
     m_label->setBuddy(m_edit);
+    setKeyCaption(QStringLiteral("API Key:"));
 
     // The key stays hidden unless the user asks to see it.
     auto *show = m_show = new QToolButton(page);
@@ -45,7 +46,21 @@ KeySettingsPage::KeySettingsPage(const QString &objectName, const QString &pageC
     layout->addWidget(show);
     layout->addWidget(m_getKey);
     addTab(page, pageCaption);
+    setPageCaption(pageCaption);
     hide();
+}
+
+void KeySettingsPage::setPageCaption(const QString &caption)
+{
+    setTabText(0, caption);
+    setAccessibleName(caption);
+    m_edit->setAccessibleDescription(caption);
+}
+
+void KeySettingsPage::setKeyCaption(const QString &caption)
+{
+    m_label->setText(caption);
+    m_edit->setAccessibleName(Mnemonics::asName(caption));
 }
 
 void KeySettingsPage::setShowCaptions(const QString &caption, const QString &tip)
@@ -61,7 +76,7 @@ QLineEdit *KeySettingsPage::addField(const QString &editName, const QString &cap
     label->setObjectName(editName + QStringLiteral("Label"));
     auto *edit = new QLineEdit(m_page);
     edit->setObjectName(editName);
-    edit->setAccessibleName(caption);
+    edit->setAccessibleName(Mnemonics::asName(caption));
     label->setBuddy(edit);
     auto *layout = static_cast<QHBoxLayout *>(m_page->layout());
     layout->addWidget(label);

@@ -20,7 +20,10 @@ public:
     QLineEdit *keyEdit() const { return m_edit; }
     QLabel *keyLabel() const { return m_label; }
     QPushButton *getKeyButton() const { return m_getKey; }
-    void setPageCaption(const QString &caption) { setTabText(0, caption); }
+    // The page's caption, also its name and the key field's description for a screen reader.
+    void setPageCaption(const QString &caption);
+    // The key field's label, also the field's name.
+    void setKeyCaption(const QString &caption);
     // The show toggle's caption and its tooltip (also its accessible name).
     void setShowCaptions(const QString &caption, const QString &tip);
     // A second field after the key, with its label; the page grows to hold it.

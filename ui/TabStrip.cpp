@@ -67,7 +67,6 @@ TabStrip::TabStrip(QWidget *parent) : QWidget(parent), m_bar(new StripBar(this))
     };
     setFixedHeight(30);
     m_bar->setObjectName(QStringLiteral("TabBar"));
-    m_bar->setAccessibleName(QStringLiteral("Tabs"));
     m_bar->setTabsClosable(true);
     m_bar->setMovable(true);
     m_bar->setUsesScrollButtons(true);

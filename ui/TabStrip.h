@@ -17,7 +17,8 @@ class TabStrip : public QWidget
 public:
     explicit TabStrip(QWidget *parent = nullptr);
 
-    // The add button's tooltip and accessible name, in the interface language.
+    // The add button's tooltip and accessible name, in the interface language. (A screen
+    // reader names the tabs by the current tab's caption.)
     void setAddCaption(const QString &caption);
 
     QTabBar *tabBar() const { return m_bar; }
