@@ -205,7 +205,9 @@ void ClassicVoicesTest::dialogLayoutAndCopy()
     TextCatalogue catalogue;
     TFormURL d(catalogue, QStringLiteral("https://example.org/voices/"));
     QCOMPARE(d.size(), QSize(388, 101));
-    QVERIFY(d.windowTitle().isEmpty());
+    // The title bar names the program; a screen reader hears the question as the dialog's name.
+    QCOMPARE(d.windowTitle(), QStringLiteral("Talvaro"));
+    QCOMPARE(d.accessibleName(), QStringLiteral("Do you want to open the URL?"));
     QCOMPARE(d.questionLabel()->text(), QStringLiteral("Do you want to open the URL?"));
     QCOMPARE(d.questionLabel()->pos(), QPoint(62, 8));
     QCOMPARE(d.addressField()->geometry(), QRect(62, 35, 290, 22));
