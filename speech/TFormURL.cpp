@@ -2,14 +2,13 @@
 
 #include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
+#include "shell/ScreenPlacement.h"
 #include "speech/MicPictures.h"
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -78,8 +77,7 @@ TFormURL::TFormURL(const TextCatalogue &catalogue, const QString &address, QWidg
     connect(m_no, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_copy, &QToolButton::clicked, this, &TFormURL::copyAddress);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(this, parent);
 }
 
 QString TFormURL::address() const

@@ -3,6 +3,7 @@
 #include "batch/BatchSession.h"
 #include "batch/TFormBatchConversion.h"
 #include "shell/GeneralErrorHandler.h"
+#include "shell/ScreenPlacement.h"
 #include "ui/MainMenu.h"
 
 #include <QAction>
@@ -27,7 +28,9 @@ TFormBatchConversion *BatchCommands::open()
 {
     auto *window = new TFormBatchConversion(
         {m_ctx.host, m_ctx.rendering, m_ctx.opener, *m_session, m_ctx.settingsFolder}, m_window);
-    window->move(m_window->frameGeometry().topRight() + QPoint(1, 0));
+    // Beside the main window, or as near as the screen allows.
+    ScreenPlacement::place(window, m_window->frameGeometry().topRight() + QPoint(1, 0), m_window);
+    ScreenPlacement::keepInsideWhenShown(window);
     window->show();
     return window;
 }

@@ -11,6 +11,7 @@
 #include "shell/FrameBase.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/MemoEditor.h"
+#include "shell/ScreenPlacement.h"
 #include "speech/ClassicFrame.h"
 #include "ui/AboutBox.h"
 #include "ui/DefaultTabChoice.h"
@@ -93,7 +94,10 @@ void TAppForm::buildWindow()
     setCentralWidget(central);
     m_workspace = new Workspace(m_strip, m_panelFrames, this);
     m_appearance = new EditorAppearance(m_ctx.settings, *m_workspace, m_menu.wordWrap, this);
-    resize(820, 700);
+    // The designed size, or the screen's work area when that is smaller; the window
+    // shrinks further down to what its controls need.
+    resize(ScreenPlacement::fitted(QSize(820, 700), this, nullptr));
+    ScreenPlacement::keepInsideWhenShown(this);
 }
 
 void TAppForm::translateWindow()

@@ -8,6 +8,7 @@
 #include "shell/DialogService.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/MenuCaptions.h"
+#include "shell/ScreenPlacement.h"
 #include "ui/LanguageFlags.h"
 
 #include <QAction>
@@ -15,13 +16,11 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QUrl>
 
@@ -41,8 +40,7 @@ TTranslateForm::TTranslateForm(const AppContext &context, QWidget *parent)
     buildControls();
     fill();
     setFixedSize(622, 227);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(this, parent);
 }
 
 void TTranslateForm::buildControls()

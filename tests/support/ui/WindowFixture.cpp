@@ -32,7 +32,8 @@ TAppForm &WindowFixture::start(const QStringList &commandLineFiles)
     m_window = std::make_unique<TAppForm>(AppContext{folder(), folder(), folder() + QStringLiteral("talvaro"),
                                                      *m_settings, m_catalogue, dialogs, shell, keys, engine(),
                                                      folder() + QStringLiteral("updatecheck.ini")});
-    m_window->resize(1280, 800);
+    if (!keepWindowSize)
+        m_window->resize(1280, 800);
     m_window->openAtStart(commandLineFiles);
     m_window->show();
     if (!QTest::qWaitFor([this] { return m_window->workspace().currentFrame() != nullptr; }))

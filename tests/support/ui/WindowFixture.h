@@ -34,6 +34,8 @@ public:
     // The test program's one speech engine, started on first use and shared by every window.
     static EspeakEngine &engine();
 
+    // The window keeps the size it gives itself instead of a roomy 1280 x 800.
+    bool keepWindowSize = false;
     ScriptedDialogs dialogs;
     RecordingShell shell;
     MemoryKeyring keys;
