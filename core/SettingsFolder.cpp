@@ -37,10 +37,11 @@ uint effectiveUserId()
 }
 
 QString choose(const QString &programFolder, const QString &configHome, const QString &company,
-               const QString &product, uint userId)
+               const QString &product, uint userId, const QString &systemPrefix)
 {
     const bool someoneElses = userId == 0 && QFileInfo(programFolder).ownerId() != 0;
-    if (!someoneElses && IsFolderWritable(programFolder))
+    const bool installed = withSeparator(programFolder).startsWith(withSeparator(systemPrefix));
+    if (!someoneElses && !installed && IsFolderWritable(programFolder))
         return withSeparator(programFolder);
     const QString companyFolder = withSeparator(configHome) + company;
     const QString productFolder = companyFolder + u'/' + product;

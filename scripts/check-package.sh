@@ -32,7 +32,11 @@ for size in 16 22 24 32 48 64 128 256; do
   [ -f "$png" ] || fail "no ${size}x${size} icon"
   [ "$(png_size "$png")" = "${size}x${size}" ] || fail "$png is $(png_size "$png")"
 done
-grep -qx "Exec=talvaro" "$desktop" || fail "the menu entry does not start the launcher"
+grep -qx "Exec=talvaro %F" "$desktop" || fail "the menu entry does not start the launcher with the files given"
+grep -q "^MimeType=.*application/pdf;" "$desktop" || fail "the menu entry declares no document types"
+[ -f "$root/share/man/man1/talvaro.1.gz" ] || fail "no manual page"
+[ -f "$root/share/doc/talvaro/copyright" ] || fail "no copyright file"
+[ -f "$root/share/doc/talvaro/changelog.gz" ] || fail "no changelog"
 grep -qx "Icon=$app" "$desktop" || fail "the menu entry names another icon"
 
 echo "== validate"
@@ -78,6 +82,15 @@ for name in $(readelf -d "$unpacked_exe" | sed -n 's/.*Shared library: \[\(.*\)\
   case "$pkg" in libc6 | libgcc-s1 | libstdc++6) continue ;; esac
   grep -qx "$pkg" <<<"$dep_names" || fail "$name (package $pkg) is not among the dependencies"
 done
+
+# Lines of the long description within 80 columns.
+if dpkg-deb --field "$deb" Description | awk 'length > 80 { bad = 1 } END { exit !bad }'; then
+  fail "a line of the description is longer than 80 columns"
+fi
+if command -v lintian >/dev/null; then
+  echo "== lintian"
+  lintian --fail-on error "$deb"
+fi
 
 echo "== the installed program starts"
 mkdir -p "$work/home"

@@ -86,6 +86,29 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_config)); // nothing made in the user's folders
     }
 
+    // Installed under /usr, the program writes nothing beside itself, even for root: the
+    // package's removal would leave what it wrote there.
+    void systemInstallUsesTheUsersFolder_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("programFolder");
+        QTest::newRow("under the prefix") << QStringLiteral("") << false;
+        QTest::newRow("under the prefix, written with its separator") << QStringLiteral("/") << false;
+        QTest::newRow("a sibling that starts alike") << QStringLiteral("/prog") << true;
+        QTest::newRow("elsewhere") << QStringLiteral("/elsewhere/") << true;
+    }
+    void systemInstallUsesTheUsersFolder()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(bool, programFolder);
+        // The temporary folder stands for /usr; prefix is what follows it.
+        const QString systemPrefix = prefix.isEmpty() ? m_dir.path() : m_dir.path() + prefix;
+        const QString chosen = SettingsFolder::choose(withSeparator(m_program), m_config, company, product,
+                                                      SettingsFolder::effectiveUserId(), systemPrefix);
+        QCOMPARE(chosen,
+                 programFolder ? withSeparator(m_program) : m_config + QStringLiteral("/ORVELTA/Talvaro/"));
+    }
+
     void rootLeavesAnotherUsersProgramFolder_data()
     {
         QTest::addColumn<uint>("folderOwner");
