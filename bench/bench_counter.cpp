@@ -51,6 +51,7 @@ public:
     QString replicateKey() const override { return {}; }
     void beginBusy() override {}
     void endBusy() override {}
+    void showStatus(const QString &) override {}
     bool wrap = false;
 
 private:

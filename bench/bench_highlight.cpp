@@ -1,46 +1,19 @@
 // Word highlighting on a long text: the UI thread's time per word event on a 5 MB text
 // against a 1 KB text (the ratio shows whether the cost grows with the text), and how
 // long after pressing Speak the first word is heard. Run under scripts/with-audio.sh.
-#include "core/SettingsStore.h"
-#include "core/TextCatalogue.h"
-#include "platform/KeyStore.h"
-#include "platform/SystemShell.h"
-#include "platform/speech/EspeakEngine.h"
+#include "bench/BenchWindow.h"
 #include "platform/speech/SpVoice.h"
 #include "shell/MemoEditor.h"
-#include "shell/WidgetDialogs.h"
-#include "speech/ClassicFrame.h"
 #include "speech/ClassicSpeech.h"
 #include "ui/Application.h"
-#include "ui/TAppForm.h"
-#include "ui/Workspace.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
-
-// Runs the event loop until done() holds or the time is up.
-void waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-}
-
-void wait(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 QString textOf(qsizetype size)
 {
@@ -127,26 +100,8 @@ void print(const char *name, const Reading &r)
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
-    // The window's update check stays on this machine: nothing listens on that port.
-    qputenv("TALVARO_UPDATE_URL", "http://127.0.0.1:9/update");
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
-    TextCatalogue catalogue;
-    WidgetDialogs dialogs;
-    SystemShell shell;
-    KeyStore keys(QStringLiteral("Talvaro bench"));
-    EspeakEngine engine;
-    const QString folder = dir.path() + u'/';
-    TAppForm window(AppContext{folder, folder, folder + QStringLiteral("talvaro"), settings, catalogue,
-                               dialogs, shell, keys, engine, folder + QStringLiteral("updatecheck.ini")});
-    window.resize(1000, 750);
-    window.show();
-    waitUntil(
-        [&] {
-            auto *f = qobject_cast<ClassicFrame *>(window.workspace().currentFrame());
-            return f && f->voiceList()->count() > 0;
-        },
-        20000);
+    const BenchWindow bench;
+    TAppForm &window = bench.window();
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
 
     const QString small = textOf(1024);

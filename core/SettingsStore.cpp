@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/FileLock.h"
 #include "core/IniText.h"
+#include "core/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,12 +12,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,24 +40,11 @@ qint64 nanoseconds(const timespec &t)
 }
 
 // The file's text as UTF-8; an empty text for a missing file, nothing when it exists but
-// cannot be read. Only a regular file is read, and it is opened without waiting: a FIFO
-// there would hold the start until something writes into it.
+// cannot be read.
 std::optional<QByteArray> readFile(const QString &path, struct stat *info)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || info->st_size > SettingsStore::MaxFileSize)
-        return std::nullopt;
-    const QByteArray bytes = file.read(SettingsStore::MaxFileSize + 1);
-    if (bytes.size() > SettingsStore::MaxFileSize || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return asUtf8(bytes);
+    const std::optional<QByteArray> bytes = readRegularFile(path, SettingsStore::MaxFileSize, info);
+    return bytes ? std::optional<QByteArray>(asUtf8(*bytes)) : std::nullopt;
 }
 
 // Long enough for another instance to finish its write, short enough not to hang.

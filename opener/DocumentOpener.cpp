@@ -54,9 +54,12 @@ QStringList DocumentOpener::fileFilters()
 
 bool DocumentOpener::DosyaAc(const QString &path, QPlainTextEdit *editor)
 {
-    const DocumentText::Error error = openInto(path, editor);
-    if (error == DocumentText::Error::None)
+    QString text;
+    const DocumentText::Error error = readInto(path, editor, &text);
+    if (error == DocumentText::Error::None) {
+        Q_EMIT opened(editor, path, text);
         return true;
+    }
     const QString message = OpenMessages::text(error, path, m_ctx.catalogue);
     if (!message.isEmpty())
         m_ctx.dialogs.showMessage(m_ctx.dialogParent, m_ctx.catalogue.translate("Error"), message,
@@ -65,6 +68,11 @@ bool DocumentOpener::DosyaAc(const QString &path, QPlainTextEdit *editor)
 }
 
 DocumentText::Error DocumentOpener::openInto(const QString &path, QPlainTextEdit *editor)
+{
+    return readInto(path, editor, nullptr);
+}
+
+DocumentText::Error DocumentOpener::readInto(const QString &path, QPlainTextEdit *editor, QString *text)
 {
     if (m_opening || !editor)
         return DocumentText::Error::Cancelled;
@@ -77,6 +85,8 @@ DocumentText::Error DocumentOpener::openInto(const QString &path, QPlainTextEdit
     if (!target)
         return DocumentText::Error::Cancelled; // its tab was closed meanwhile
     replaceEditorText(target, result.text);
+    if (text)
+        *text = result.text;
     return DocumentText::Error::None;
 }
 

@@ -32,8 +32,9 @@ public:
     PdfEngine pdfEngine() const { return m_ctx.options.pdfEngine; }
 
     // DosyaAc ("open file"): the document's text replaces the editor's as one undoable
-    // step. A file that cannot be opened gives its message naming it, and the editor keeps
-    // its text. False then, or when the user cancelled, or while another open runs.
+    // step, and opened() tells of it. A file that cannot be opened gives its message naming
+    // it, and the editor keeps its text. False then, or when the user cancelled, or while
+    // another open runs.
     bool DosyaAc(const QString &path, QPlainTextEdit *editor);
     // The same open, handing a failure back instead of showing it: the batch conversion
     // reports it in its own window and goes on with the next file. Cancelled too when
@@ -45,10 +46,14 @@ public:
     static QStringList fileFilters();
 
 Q_SIGNALS:
+    // DosyaAc put the text read from the file at `path` into the editor.
+    void opened(QPlainTextEdit *editor, const QString &path, const QString &text);
     // The progress dialog of a long open has appeared (tests answer it through this).
     void progressShown(QWidget *dialog);
 
 private:
+    // openInto, handing the text read on when `text` is given.
+    DocumentText::Error readInto(const QString &path, QPlainTextEdit *editor, QString *text);
     DocumentText readWithProgress(const QString &path);
 
     Context m_ctx;

@@ -39,6 +39,8 @@ public:
     // each begin needs its end (BusyCursor pairs them).
     virtual void beginBusy() = 0;
     virtual void endBusy() = 0;
+    // A line in the window's status bar until the next one; an empty text clears it.
+    virtual void showStatus(const QString &text) = 0;
 };
 
 // Shows the host's busy cursor for as long as it lives.

@@ -1,6 +1,7 @@
 #include "speech/ClassicSpeech.h"
 
 #include "core/TextCatalogue.h"
+#include "platform/speech/SentenceExtent.h"
 #include "platform/speech/SpVoice.h"
 #include "render/SpeechMarkup.h"
 #include "shell/DialogService.h"
@@ -11,6 +12,8 @@
 #include "speech/FontStyles.h"
 #include "speech/MicAnimation.h"
 #include "speech/MicPaintBox.h"
+#include "speech/SpeechView.h"
+#include "speech/TextUnits.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -18,24 +21,13 @@
 
 namespace {
 
-// Selects [start, start + length) of the editor, clamped to its text, and scrolls it into view.
-void selectRange(MemoEditor *memo, int start, int length)
-{
-    const int last = memo->document()->characterCount() - 1;
-    start = qBound(0, start, last);
-    QTextCursor cursor(memo->document());
-    cursor.setPosition(start);
-    cursor.setPosition(qBound(start, start + length, last), QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
-}
-
 // Skipping this many sentences ends whatever the voice is saying.
 constexpr int AllSentences = 2147483647;
 
 } // namespace
 
 ClassicSpeech::ClassicSpeech(FrameHost &host, QObject *parent)
-    : QObject(parent), m_host(host), SpVoice1(host.sharedVoice())
+    : QObject(parent), m_host(host), SpVoice1(host.sharedVoice()), m_view(new SpeechView(this))
 {
     connectGuarded(&SpVoice1, &SpVoice::Word, this, [this](int c, int n) { showWord(c, n); });
     connectGuarded(&SpVoice1, &SpVoice::Sentence, this, [this](int c, int n) { showSentence(c, n); });
@@ -52,6 +44,7 @@ void ClassicSpeech::attach(ClassicFrame *frame)
     connectGuarded(frame->stopButton(), &QPushButton::clicked, this, [this] { stop(); });
     for (QPushButton *b : {frame->speakButton(), frame->pauseButton(), frame->stopButton()})
         b->setEnabled(true);
+    m_view->attach(frame->memo());
 }
 
 ClassicFrame *ClassicSpeech::currentClassicFrame() const
@@ -91,11 +84,14 @@ void ClassicSpeech::Konus(const QString &text)
                                      c.translate("Nothing to read!"), DialogService::Icon::Warning);
         return;
     }
+    Q_EMIT speechStarting();
     SpVoice1.Resume();
     SpVoice1.Skip(QStringLiteral("Sentence"), AllSentences);
     SpVoice1.setVoice(selectedVoiceToken());
-    const QString markup = SpeakXML(SpeechMarkup::joinLines(text));
-    SpVoice1.Speak(markup, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
+    m_markup = SpeakXML(SpeechMarkup::joinLines(text));
+    m_sentenceHeard = -1;
+    m_view->follow();
+    SpVoice1.Speak(m_markup, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
 }
 
 void ClassicSpeech::resetPauseCaption(ClassicFrame *frame)
@@ -114,6 +110,9 @@ void ClassicSpeech::speak()
     if (SpeechMarkup::hasSpeakableText(selected)) {
         SpeakStartOffset = cursor.selectionStart();
         m_spokenMap = SpokenTextMap(SpeakStartOffset);
+        m_spokenEditor = frame->memo();
+        m_toTheEnd = false;
+        m_restWhereStopped = false;
         Konus(selected);
         return;
     }
@@ -136,7 +135,40 @@ void ClassicSpeech::speakWholeText(ClassicFrame *frame)
     SpokenText spoken =
         wholeTextInLineForm(*memo->document(), memo->lineWrapMode() != QPlainTextEdit::NoWrap);
     m_spokenMap = std::move(spoken.map);
+    m_spokenEditor = frame->memo();
+    m_toTheEnd = true;
+    m_restWhereStopped = false;
     Konus(spoken.lineForm);
+}
+
+void ClassicSpeech::speakFromCursor()
+{
+    if (const ClassicFrame *frame = currentClassicFrame())
+        speakFrom(frame->memo()->textCursor().selectionStart());
+}
+
+void ClassicSpeech::speakFrom(int editorPosition)
+{
+    ClassicFrame *frame = currentClassicFrame();
+    if (!frame)
+        return;
+    resetPauseCaption(frame);
+    MemoEditor *memo = frame->memo();
+    const int start = TextUnits::sentenceStartAt(*memo->document(), editorPosition);
+    if (start < 0) {
+        Konus(QString()); // nothing to read
+        return;
+    }
+    // Spoken as a selection from there to the end: positions stay editor positions.
+    QTextCursor rest(memo->document());
+    rest.setPosition(start);
+    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    SpeakStartOffset = start;
+    m_spokenMap = SpokenTextMap(start);
+    m_spokenEditor = memo;
+    m_toTheEnd = true;
+    m_restWhereStopped = true;
+    Konus(SpeechMarkup::selectionAsText(rest.selectedText()));
 }
 
 void ClassicSpeech::pauseOrResume()
@@ -174,13 +206,27 @@ int ClassicSpeech::editorPosition(int markupPosition) const
     return m_spokenMap.editorPosition(markupPosition - MarkupPrefixLength);
 }
 
+int ClassicSpeech::markupPosition(int editorPosition) const
+{
+    return m_spokenMap.spokenPosition(editorPosition) + MarkupPrefixLength;
+}
+
+void ClassicSpeech::showVoicePlace()
+{
+    const SpVoiceStatus status = SpVoice1.Status();
+    if (!status.speaking)
+        return;
+    m_view->follow();
+    showSentence(status.InputSentencePosition, status.InputSentenceLength);
+}
+
 void ClassicSpeech::showWord(int characterPosition, int length)
 {
     MemoEditor *memo = currentMemo();
     if (!memo)
         return;
     const int start = editorPosition(characterPosition);
-    selectRange(memo, start, editorPosition(characterPosition + length) - start);
+    m_view->select(memo, start, editorPosition(characterPosition + length) - start);
 }
 
 void ClassicSpeech::showSentence(int characterPosition, int length)
@@ -192,15 +238,17 @@ void ClassicSpeech::showSentence(int characterPosition, int length)
     const int oldStart = editorPosition(OldSentencePos);
     FontStyles::clear(document, oldStart, editorPosition(OldSentencePos + OldSentenceLen));
     if (length <= 0) {
-        selectRange(memo, oldStart, 0);
+        m_view->select(memo, oldStart, 0);
         return;
     }
     const int start = editorPosition(characterPosition);
-    FontStyles::clear(document, start, editorPosition(characterPosition + length));
+    const int end = editorPosition(characterPosition + length);
+    FontStyles::clear(document, start, end);
     // The caret waits at the sentence's start until its first word is selected.
-    selectRange(memo, start, 0);
+    m_view->showSentence(memo, start, end - start);
     OldSentencePos = characterPosition;
     OldSentenceLen = length;
+    m_sentenceHeard = characterPosition;
 }
 
 void ClassicSpeech::moveMouth(int visemeId)
@@ -221,9 +269,17 @@ void ClassicSpeech::comeToRest()
         return;
     QTextDocument &document = *memo->document();
     FontStyles::clear(document, 0, document.characterCount() - 1);
-    QTextCursor cursor(&document);
-    cursor.movePosition(QTextCursor::End);
-    memo->setTextCursor(cursor);
+    // Speech from the caret that was stopped before the end leaves the caret at the sentence
+    // it stopped in, so that speaking from the caret again goes on there.
+    const bool stoppedEarly = m_restWhereStopped && memo == m_spokenEditor && m_sentenceHeard >= 0 &&
+                              nextSentenceStart(m_markup, m_sentenceHeard, true) >= 0;
+    if (stoppedEarly) {
+        m_view->select(memo, editorPosition(m_sentenceHeard), 0);
+    } else {
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        memo->setTextCursor(cursor);
+    }
     memo->setFocus();
 }
 

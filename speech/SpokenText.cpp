@@ -22,6 +22,18 @@ int SpokenTextMap::editorPosition(int spokenPosition) const
     return it->editorStart + (spokenPosition - it->spokenStart) + m_offset;
 }
 
+int SpokenTextMap::spokenPosition(int editorPosition) const
+{
+    const int position = editorPosition - m_offset;
+    if (m_lines.empty())
+        return position;
+    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), position,
+                               [](int p, const Line &line) { return p < line.editorStart; });
+    if (it != m_lines.begin())
+        --it;
+    return it->spokenStart + (position - it->editorStart);
+}
+
 namespace {
 
 const QString crLf = QStringLiteral("\r\n");

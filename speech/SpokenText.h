@@ -19,6 +19,8 @@ public:
     // Lines are added in order.
     void addLine(int spokenStart, int editorStart);
     int editorPosition(int spokenPosition) const;
+    // The way there: the spoken position of an editor position.
+    int spokenPosition(int editorPosition) const;
     int lineCount() const { return int(m_lines.size()); }
 
 private:

@@ -82,6 +82,8 @@ void MainMenu::build(QMenuBar *bar, QWidget *contextOwner)
     QMenu *insert = menu("Insert1", uiText("&Insert"));
     silence = item(insert, "Silence1", uiText("&Silence"), QKeySequence(Qt::CTRL | Qt::Key_I));
 
+    buildSpeechMenu(menu("Speech1", uiText("S&peech")));
+
     QMenu *view = menu("View1", uiText("&View"));
     options = checkItem(view, "Options1", uiText("&Options"), true);
     view->addSeparator();
@@ -132,6 +134,59 @@ void MainMenu::build(QMenuBar *bar, QWidget *contextOwner)
     contextDelete = item(editorMenu, "Delete2", uiText("&Delete"));
     editorMenu->addSeparator();
     contextSelectAll = item(editorMenu, "SelectAll2", uiText("Select &All"));
+}
+
+void MainMenu::buildSpeechMenu(QMenu *speech)
+{
+    // Keys the editor does not take for itself: Ctrl+Return types nothing, Alt with an arrow
+    // moves nothing in it.
+    speakFromCursor = item(speech, "SpeakFromCursor1", uiText("Speak from the &Cursor"));
+    speakFromCursor->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    speech->addSeparator();
+    previousSentence =
+        item(speech, "PreviousSentence1", uiText("&Previous Sentence"), QKeySequence(Qt::ALT | Qt::Key_Left));
+    nextSentence =
+        item(speech, "NextSentence1", uiText("&Next Sentence"), QKeySequence(Qt::ALT | Qt::Key_Right));
+    previousParagraph =
+        item(speech, "PreviousParagraph1", uiText("P&revious Paragraph"), QKeySequence(Qt::ALT | Qt::Key_Up));
+    nextParagraph =
+        item(speech, "NextParagraph1", uiText("Ne&xt Paragraph"), QKeySequence(Qt::ALT | Qt::Key_Down));
+    speech->addSeparator();
+    QMenu *stop = MenuCaptions::addMenu(speech, "StopSpeaking1", uiText("&Stop Speaking"));
+    stopSpeakingGroup = new QActionGroup(speech);
+    stopAtEndOfText = checkItem(stop, "StopAtEndOfText1", uiText("At the End of the &Text"), true);
+    stopAtEndOfSentence =
+        checkItem(stop, "StopAtEndOfSentence1", uiText("At the End of the &Sentence"), false);
+    stopAtEndOfParagraph =
+        checkItem(stop, "StopAtEndOfParagraph1", uiText("At the End of the &Paragraph"), false);
+    stop->addSeparator();
+    stopAfter15 = checkItem(stop, "StopAfter15Minutes1", uiText("After &15 Minutes"), false);
+    stopAfter30 = checkItem(stop, "StopAfter30Minutes1", uiText("After &30 Minutes"), false);
+    stopAfter60 = checkItem(stop, "StopAfter60Minutes1", uiText("After &60 Minutes"), false);
+    for (QAction *a :
+         {stopAtEndOfText, stopAtEndOfSentence, stopAtEndOfParagraph, stopAfter15, stopAfter30, stopAfter60})
+        stopSpeakingGroup->addAction(a);
+}
+
+QList<QAction *> MainMenu::classicItems() const
+{
+    return {silence,
+            speak,
+            saveMp3,
+            saveWav,
+            batch,
+            speakFromCursor,
+            previousSentence,
+            nextSentence,
+            previousParagraph,
+            nextParagraph,
+            stopAtEndOfText,
+            stopAtEndOfSentence,
+            stopAtEndOfParagraph,
+            stopAfter15,
+            stopAfter30,
+            stopAfter60};
 }
 
 void MainMenu::translateCaptions(const TextCatalogue &catalogue)

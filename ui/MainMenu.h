@@ -3,6 +3,7 @@
 #include "platform/UiText.h"
 
 #include <QKeySequence>
+#include <QList>
 
 class QAction;
 class QActionGroup;
@@ -20,8 +21,14 @@ struct MainMenu
         *batch, *runAsAdminSeparator, *runAsAdmin, *exit;
     // Edit
     QAction *undo, *cut, *copy, *paste, *deleteSelection, *selectAll;
-    // Insert, View
-    QAction *silence, *options, *wordWrap;
+    // Insert
+    QAction *silence;
+    // Speech: moving speech about while it goes on, and where it stops
+    QAction *speakFromCursor, *previousSentence, *nextSentence, *previousParagraph, *nextParagraph;
+    QAction *stopAtEndOfText, *stopAtEndOfSentence, *stopAtEndOfParagraph, *stopAfter15, *stopAfter30,
+        *stopAfter60;
+    // View
+    QAction *options, *wordWrap;
     // Settings
     QAction *defaultClassic, *defaultOpenAI, *defaultReplicate, *pdfium, *xpdf, *openAiApi, *replicateApi,
         *font, *reset;
@@ -33,13 +40,16 @@ struct MainMenu
     QAction *contextSpeak, *contextSpeakSeparator, *contextUndo, *contextCut, *contextCopy, *contextPaste,
         *contextDelete, *contextSelectAll;
 
-    QActionGroup *defaultNewTabGroup, *pdfEngineGroup;
+    QActionGroup *defaultNewTabGroup, *pdfEngineGroup, *stopSpeakingGroup;
 
     // Builds every menu into the bar; the context menu is owned by contextOwner.
     void build(QMenuBar *bar, QWidget *contextOwner);
+    // The entries that act on Classic speech, enabled on Classic tabs only.
+    QList<QAction *> classicItems() const;
     void translateCaptions(const TextCatalogue &catalogue);
 
 private:
+    void buildSpeechMenu(QMenu *speech);
     // Items whose captions are translated, and the few that name a product and stay.
     static QAction *item(QMenu *menu, const char *name, UiText caption, QKeySequence shortcut = {});
     static QAction *checkItem(QMenu *menu, const char *name, UiText caption, bool checked);

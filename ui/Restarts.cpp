@@ -1,6 +1,7 @@
 #include "ui/Restarts.h"
 
 #include "batch/BatchList.h"
+#include "core/ListeningPlaces.h"
 #include "core/SettingsStore.h"
 #include "core/TextCatalogue.h"
 #include "platform/SystemShell.h"
@@ -36,6 +37,7 @@ void Restarts::resetToDefaults()
     m_keys.removeAll();
     QFile::remove(m_app.settings.filePath());
     QFile::remove(m_app.settingsFolder + QLatin1String(BatchList::FileName));
+    QFile::remove(m_app.settingsFolder + QLatin1String(ListeningPlaces::FileName));
     QCoreApplication::processEvents();
     m_app.shell.startDetached(m_app.executablePath, {});
     m_app.shell.quit();

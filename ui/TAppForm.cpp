@@ -5,6 +5,7 @@
 #include "core/AppIdentity.h"
 #include "core/SettingsStore.h"
 #include "core/TextCatalogue.h"
+#include "opener/DocumentOpener.h"
 #include "platform/SystemShell.h"
 #include "platform/speech/SpVoice.h"
 #include "shell/DialogService.h"
@@ -13,6 +14,7 @@
 #include "shell/MemoEditor.h"
 #include "shell/ScreenPlacement.h"
 #include "speech/ClassicFrame.h"
+#include "speech/ResumePlaces.h"
 #include "ui/AboutBox.h"
 #include "ui/DefaultTabChoice.h"
 #include "ui/EditCommands.h"
@@ -27,6 +29,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -49,11 +52,14 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
 
     SpVoice1 = new SpVoice(m_ctx.engine, this);
     SpVoice1->setObjectName(QStringLiteral("SpVoice1"));
-    m_classic = new ClassicCommands(*this, m_ctx.engine, m_ctx.shell, m_menu, this);
+    m_classic = new ClassicCommands(*this, m_ctx.engine, m_ctx.shell, m_menu, m_ctx.settingsFolder, this);
     new EditCommands(m_ctx, m_menu, *m_workspace, this);
     m_documents = new DocumentCommands(
         m_ctx, m_menu, *m_workspace, this, [this] { createDefaultTab(); },
         [this] { return m_batch && m_batch->holdsTab(); });
+    // A document opened from a file offers the place where speaking stopped in it.
+    connect(&m_documents->opener(), &DocumentOpener::opened, &m_classic->resumePlaces(),
+            &ResumePlaces::documentOpened);
     m_help = new HelpCommands(m_ctx, m_menu, this);
     m_batch = new BatchCommands(
         {*this, m_classic->rendering(), m_documents->opener(), m_ctx.settingsFolder, m_strip}, m_menu, this);
@@ -92,6 +98,7 @@ void TAppForm::buildWindow()
     layout->addWidget(m_strip);
     layout->addWidget(m_panelFrames, 1);
     setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     m_workspace = new Workspace(m_strip, m_panelFrames, this);
     m_appearance = new EditorAppearance(m_ctx.settings, *m_workspace, m_menu.wordWrap, this);
     // The designed size, or the screen's work area when that is smaller; the window
@@ -143,6 +150,11 @@ void TAppForm::beginBusy()
 void TAppForm::endBusy()
 {
     QGuiApplication::restoreOverrideCursor();
+}
+
+void TAppForm::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
 }
 
 void TAppForm::firstShow()
@@ -236,7 +248,7 @@ void TAppForm::MainMenuDuzelt()
 
 void TAppForm::setClassicItemsEnabled(bool on)
 {
-    for (QAction *a : {m_menu.silence, m_menu.speak, m_menu.saveMp3, m_menu.saveWav, m_menu.batch})
+    for (QAction *a : m_menu.classicItems())
         a->setEnabled(on);
 }
 

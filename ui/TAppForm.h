@@ -45,6 +45,7 @@ public:
     QString replicateKey() const override { return m_keyPages->key(FrameBase::Kind::Replicate); }
     void beginBusy() override;
     void endBusy() override;
+    void showStatus(const QString &text) override;
 
     // CloudHost
     void setServiceKey(FrameBase::Kind service, const QString &key) override
@@ -71,6 +72,7 @@ public:
     // Speaking the Classic tabs aloud with the shared voice, and rendering them to files.
     ClassicSpeech &classicSpeech() const { return m_classic->speech(); }
     ClassicRendering &classicRendering() const { return m_classic->rendering(); }
+    ResumePlaces &resumePlaces() const { return m_classic->resumePlaces(); }
     BatchSession &batchSession() const { return m_batch->session(); }
 
     // New tabs of each kind, made current. Nothing happens when the table is full.

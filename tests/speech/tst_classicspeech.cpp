@@ -7,13 +7,13 @@
 #include "speech/MicPaintBox.h"
 #include "support/PrivateSoundServer.h"
 #include "support/speech/ClassicHost.h"
+#include "support/speech/WordLog.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -22,32 +22,6 @@
 namespace {
 
 constexpr int Long = 20000; // ms: generous, the sink may stall at start
-
-// The selected text of the current editor at every word the voice reports.
-struct WordLog
-{
-    explicit WordLog(ClassicHost &host)
-    {
-        // Connected after the speech's own handler, so the word is already selected.
-        QObject::connect(&host.sharedVoice(), &SpVoice::Word, &context, [this, &host] {
-            words.append(host.currentFrame()->memo()->textCursor().selectedText());
-        });
-        QObject::connect(&host.sharedVoice(), &SpVoice::EndStream, &context, [this] { ++ends; });
-    }
-    QObject context;
-    QStringList words;
-    int ends = 0;
-};
-
-QStringList wordsOf(const QString &text)
-{
-    QStringList out;
-    for (QString w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        w.remove(QRegularExpression(QStringLiteral("[.,!?]")));
-        out << w;
-    }
-    return out;
-}
 
 } // namespace
 

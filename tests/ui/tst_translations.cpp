@@ -258,8 +258,8 @@ private Q_SLOTS:
         QStringList titles;
         for (QAction *a : w.menuBar()->actions())
             titles.append(a->text());
-        QCOMPARE(titles,
-                 (QStringList{"&Datei", "&Bearbeiten", "&Einfügen", "&Ansicht", "Ein&stellungen", "&Hilfe"}));
+        QCOMPARE(titles, (QStringList{"&Datei", "&Bearbeiten", "&Einfügen", "&Vorlesen", "&Ansicht",
+                                      "Ein&stellungen", "&Hilfe"}));
         QCOMPARE(w.tabStrip()->tabBar()->tabText(0), QStringLiteral("Neu 1"));
         QCOMPARE(w.PlaceholderText(), QStringLiteral("Schreiben Sie hier etwas..."));
         QCOMPARE(w.tabStrip()->addButton()->toolTip(), QStringLiteral("Neuer Tab"));

@@ -35,6 +35,7 @@ public:
 
     ScriptedDialogs scriptedDialogs;
     int busyDepth = 0;
+    QString status; // the status bar's line
 
     // FrameHost
     const TextCatalogue &catalogue() const override { return m_catalogue; }
@@ -49,6 +50,7 @@ public:
     QString replicateKey() const override { return {}; }
     void beginBusy() override { ++busyDepth; }
     void endBusy() override { --busyDepth; }
+    void showStatus(const QString &text) override { status = text; }
 
 protected:
     // The tabs go first, before what a derived host gave them: its destructor calls this.
