@@ -112,6 +112,7 @@ void TAppForm::translateWindow()
     m_menu.translateCaptions(m_ctx.catalogue);
     m_keyPages->translateCaptions(m_ctx.catalogue);
     m_strip->setAddCaption(m_ctx.catalogue.translate("New tab"));
+    statusBar()->setAccessibleName(m_ctx.catalogue.translate("Status"));
 }
 
 void TAppForm::connectCommands()

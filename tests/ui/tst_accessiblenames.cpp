@@ -205,6 +205,7 @@ private Q_SLOTS:
             {in(replicate, "ComboBox1"), german("Language:")},
             {in(replicate, "Edit3"), german("Clone Voice URL:")},
             {in(replicate, "StatusBar1"), german("Status")},
+            {windows.window.statusBar(), german("Status")},
             {windows.window.openAiPage()->keyEdit(), german("API Key:")},
             {in(windows.batch, "ListView1"), german("Files")},
             {in(windows.batch, "ProgressBar1"), german("Progress")},
