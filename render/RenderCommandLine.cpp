@@ -4,6 +4,7 @@
 #include "platform/BulkMemory.h"
 #include "platform/FileSystemName.h"
 #include "platform/InterruptSignal.h"
+#include "platform/neural/VoiceHost.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpeechError.h"
 #include "render/AudioFormats.h"
@@ -274,6 +275,10 @@ std::optional<int> runCommandLine(int argc, char **argv)
         InterruptSignal::ignoreInterrupts(); // the rendering that started us stops us
         keepFreedMemoryForReuse();
         return runRenderWorker();
+    }
+    if (mode == "--voice-host") {
+        InterruptSignal::ignoreInterrupts(); // the program that started us stops us
+        return runVoiceHost();
     }
     if (mode != "--render" && mode != "--list-voices" && mode != "--help" && mode != "-h")
         return std::nullopt;

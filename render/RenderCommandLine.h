@@ -9,6 +9,7 @@
 //   talvaro --list-voices
 //   talvaro --help
 //   talvaro --render-worker   (started by a rendering, not by people)
+//   talvaro --voice-host      (started for a neural voice, not by people)
 // The exit status when the arguments ask for one of these, nothing when the window
 // should open. Messages go to standard error; a failure exits non-zero and leaves no
 // file behind.

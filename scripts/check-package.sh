@@ -38,6 +38,12 @@ grep -q "^MimeType=.*application/pdf;" "$desktop" || fail "the menu entry declar
 [ -f "$root/share/doc/talvaro/copyright" ] || fail "no copyright file"
 [ -f "$root/share/doc/talvaro/changelog.gz" ] || fail "no changelog"
 grep -qx "Icon=$app" "$desktop" || fail "the menu entry names another icon"
+for library in libsherpa-onnx-c-api.so libonnxruntime.so; do
+  [ -f "$(dirname "$exe")/$library" ] || fail "no $library beside the program"
+done
+for licence in Apache-2.0 Expat; do
+  grep -qx "License: $licence" "$root/share/doc/talvaro/copyright" || fail "the copyright file lacks the $licence licence"
+done
 
 echo "== validate"
 desktop-file-validate "$desktop"
@@ -56,6 +62,9 @@ for path in ./usr/bin/talvaro "./usr/share/applications/$app.desktop" "./usr/sha
   grep -q " $path\( \|$\)" <<<"$contents" || fail "the package lacks $path"
 done
 grep -q "/usr/lib/.*talvaro/Languages/German.lang.txt" <<<"$contents" || fail "the package lacks the Languages folder"
+for library in libsherpa-onnx-c-api.so libonnxruntime.so; do
+  grep -q " ./usr/lib/.*talvaro/$library$" <<<"$contents" || fail "the package lacks $library"
+done
 dep_names=$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | grep -v '^$' | sort -u)
 if grep -- '-dev$' <<<"$dep_names"; then fail "the package depends on development packages"; fi
 for needed in espeak-ng-data ffmpeg poppler-utils libqt6multimedia6 libqt6widgets6 libcurl4 libespeak-ng1; do
@@ -91,6 +100,16 @@ if command -v lintian >/dev/null; then
   echo "== lintian"
   lintian --fail-on error "$deb"
 fi
+
+echo "== the installed program loads a neural voice"
+# A stand-in voice, and a voice host of the unpacked program that loads it through the
+# libraries in its folder: its first answer is the voice's sample rate (AudioWire).
+voice="$work/voice"
+/usr/bin/python3 tests/support/make_stand_in_voice.py "$voice" en_US-check-low
+le32() { printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+setup() { printf "$(le32 $((0x54564831)))$(le32 ${#voice})"; printf '%s' "$voice"; printf "$(le32 1)"; }
+rate=$(setup | timeout 60 "$work/unpacked/usr/bin/talvaro" --voice-host 2>/dev/null | od -An -td4 -N4 | tr -d ' ')
+[ "$rate" = 22050 ] || fail "the installed program's voice host did not load a voice (it answered \"$rate\")"
 
 echo "== the installed program starts"
 mkdir -p "$work/home"

@@ -33,6 +33,8 @@ constexpr Library libraries[] = {
     {"libzip", "BSD 3-Clause"},
     {"ICU", "Unicode licence"},
     {"FFmpeg (run as a separate program)", "GNU LGPL 2.1 or later"},
+    {"sherpa-onnx (neural voices)", "Apache License 2.0"},
+    {"ONNX Runtime (neural voices)", "MIT licence"},
 };
 
 QLabel *link(const QString &address, QWidget *parent)

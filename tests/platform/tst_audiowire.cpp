@@ -1,7 +1,8 @@
-// What the rendering reads from a worker's output: whole messages however the bytes
-// arrive, the audio exactly as sent, and output no worker writes refused.
+// What the program reads from a speech process's output (a rendering's worker, a voice
+// host): whole messages however the bytes arrive, the audio exactly as sent, and output
+// no such process writes refused.
+#include "platform/speech/AudioWire.h"
 #include "platform/speech/SpeechError.h"
-#include "render/RenderWire.h"
 
 #include <QTest>
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace {
 
-using Message = RenderWire::Message;
+using Message = AudioWire::Message;
 
 // The bytes a worker writes, laid out by hand: numbers as 32-bit values in the machine's
 // order, then what follows them.
@@ -76,8 +77,8 @@ private:
 std::vector<Message> readAll(const QByteArray &bytes, qint64 step)
 {
     Trickle source(bytes, step);
-    const RenderWire::WorkerOutputReader::Source read = [&](char *d, qint64 n) { return source(d, n); };
-    RenderWire::WorkerOutputReader reader;
+    const AudioWire::OutputReader::Source read = [&](char *d, qint64 n) { return source(d, n); };
+    AudioWire::OutputReader reader;
     std::vector<Message> messages;
     for (;;) {
         std::optional<Message> m = reader.next(read);
@@ -90,7 +91,7 @@ std::vector<Message> readAll(const QByteArray &bytes, qint64 step)
 
 } // namespace
 
-class TestRenderWire : public QObject
+class TestAudioWire : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -105,7 +106,7 @@ private Q_SLOTS:
     void messagesWhateverTheSteps()
     {
         QFETCH(qint64, step);
-        const std::vector<int16_t> big = pattern(RenderWire::MaxBlockSamples, 11);
+        const std::vector<int16_t> big = pattern(AudioWire::MaxBlockSamples, 11);
         const std::vector<int16_t> small = pattern(3, 5);
         const QByteArray why = QStringLiteral("Ses bulunamadı (no voice)").toUtf8();
         const QByteArray bytes = Stream{}
@@ -133,6 +134,29 @@ private Q_SLOTS:
         QCOMPARE(got[4].kind, Message::Kind::PieceDone);
         QCOMPARE(got[5].kind, Message::Kind::Failure);
         QCOMPARE(got[5].failure, QStringLiteral("Ses bulunamadı (no voice)"));
+        QVERIFY(!got[5].engineUnusable);
+    }
+
+    // A process that cannot start its engine says why before it has a sample rate; the
+    // written form is what the encoders make.
+    void aFailureBeforeTheSampleRate_data()
+    {
+        QTest::addColumn<bool>("engineUnusable");
+        QTest::newRow("of the work") << false;
+        QTest::newRow("of the engine") << true;
+    }
+    void aFailureBeforeTheSampleRate()
+    {
+        QFETCH(bool, engineUnusable);
+        const QString why = QStringLiteral("The engine is version 9.9.9.");
+        const std::vector<Message> got = readAll(AudioWire::encodeFailure(why, engineUnusable), 2);
+        QCOMPARE(got.size(), std::size_t(1));
+        QCOMPARE(got[0].kind, Message::Kind::Failure);
+        QCOMPARE(got[0].failure, why);
+        QCOMPARE(got[0].engineUnusable, engineUnusable);
+        const QByteArray handMade =
+            Stream{}.number(engineUnusable ? -2 : -1).number(int32_t(why.size())).raw(why.toUtf8()).bytes;
+        QCOMPARE(AudioWire::encodeFailure(why, engineUnusable), handMade);
     }
 
     void damagedOutputIsRefused_data()
@@ -141,7 +165,7 @@ private Q_SLOTS:
         QTest::newRow("no sample rate first") << Stream{}.number(0).bytes;
         QTest::newRow("an absurd sample rate") << Stream{}.number(5000000).bytes;
         QTest::newRow("a block larger than any worker writes")
-            << Stream{}.number(22050).number(RenderWire::MaxBlockSamples + 1).bytes;
+            << Stream{}.number(22050).number(AudioWire::MaxBlockSamples + 1).bytes;
         QTest::newRow("an unknown tag") << Stream{}.number(22050).number(-7).bytes;
         QTest::newRow("a failure of negative length") << Stream{}.number(22050).number(-1).number(-3).bytes;
     }
@@ -163,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRenderWire)
-#include "tst_renderwire.moc"
+QTEST_GUILESS_MAIN(TestAudioWire)
+#include "tst_audiowire.moc"
