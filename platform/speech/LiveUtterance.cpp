@@ -11,10 +11,6 @@ namespace {
 // audio goes straight from the engine to the audio thread, so this also is how long the
 // UI thread may be busy without the sound running dry.
 constexpr int kAheadMs = 3000;
-// When the sink's position stops moving although everything was handed over, the end
-// has been heard. The first second of a new sink may stand still while it connects.
-constexpr int kStuckAfterProgressMs = 600;
-constexpr int kStuckAtStartMs = 4000;
 } // namespace
 
 struct LiveUtterance::Shared
@@ -33,7 +29,7 @@ struct LiveUtterance::Shared
 
 LiveUtterance::LiveUtterance(EspeakEngine &engine, UtteranceText text, int startPosition, QObject *parent)
     : SpeechStream(parent), m_engine(engine), m_startPosition(std::max(startPosition, 0)),
-      m_feeder(engine.sampleRate()),
+      m_feeder(engine.sampleRate()), m_playbackEnd(engine.sampleRate()),
       m_shared(std::make_shared<Shared>(std::move(text), m_feeder.buffer(), engine.voices()))
 {
     connect(&m_feeder, &AudioFeeder::ticked, this, &LiveUtterance::onTick);
@@ -66,7 +62,7 @@ void LiveUtterance::resume()
 {
     if (!m_started || m_over)
         return;
-    m_sinceProgress.start(); // a resumed sink may need a moment before its position moves
+    m_playbackEnd.resumed();
     m_feeder.resume();
 }
 
@@ -176,24 +172,8 @@ void LiveUtterance::onTick()
     const std::int64_t ahead = m_feeder.samplesQueued() - played;
     if (ahead < std::int64_t(m_engine.sampleRate()) * kAheadMs / 1000)
         requestPiece();
-    if (allHeard())
+    if (m_playbackEnd.reached(m_feeder, m_synthDone && !m_requested))
         finish();
-}
-
-// Ends on the sink's own reading, not on the smoothed clock, so the last sound is not cut off.
-bool LiveUtterance::allHeard()
-{
-    const std::int64_t played = m_feeder.sinkPlayedUSecs() * m_engine.sampleRate() / 1000000;
-    if (played != m_lastPlayed) {
-        m_lastPlayed = played;
-        m_sinceProgress.start();
-    }
-    if (!m_synthDone || m_requested || m_feeder.samplesWritten() < m_feeder.samplesQueued())
-        return false;
-    if (played >= m_feeder.samplesQueued())
-        return true;
-    const int stuckLimit = played > 0 ? kStuckAfterProgressMs : kStuckAtStartMs;
-    return m_sinceProgress.isValid() && m_sinceProgress.elapsed() > stuckLimit;
 }
 
 bool LiveUtterance::send(const SpeechEvent &e)

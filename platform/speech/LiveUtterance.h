@@ -3,9 +3,9 @@
 #include "platform/speech/AudioFeeder.h"
 #include "platform/speech/EventScheduler.h"
 #include "platform/speech/PieceSynthesis.h"
+#include "platform/speech/PlaybackEnd.h"
 #include "platform/speech/SpeechStream.h"
 
-#include <QElapsedTimer>
 #include <memory>
 
 class EspeakEngine;
@@ -52,12 +52,12 @@ private:
     void onTick();
     // Hands an event that has been heard on; false when a receiver cut this utterance off.
     bool send(const SpeechEvent &e);
-    bool allHeard();
     void finish();
 
     EspeakEngine &m_engine;
     const int m_startPosition;
     AudioFeeder m_feeder;
+    PlaybackEnd m_playbackEnd;
     std::shared_ptr<Shared> m_shared; // also held by the engine's jobs
     EventScheduler m_events;
     bool m_requested = false; // a piece is being synthesized
@@ -68,6 +68,4 @@ private:
     int m_endBefore = -1;         // endBefore()'s position, until its audio is known
     bool m_endPlaced = false;     // the audio ends early, where endBefore() asked
     int m_lastHeardPosition = -1; // of the last word, sentence or bookmark sent
-    std::int64_t m_lastPlayed = -1;
-    QElapsedTimer m_sinceProgress;
 };

@@ -1,0 +1,156 @@
+#include "platform/neural/NeuralUtterance.h"
+
+#include "platform/neural/VoiceHostProcess.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Ask for the next sentence once less than this much audio waits to be heard.
+constexpr int kAheadMs = 6000;
+
+} // namespace
+
+NeuralUtterance::NeuralUtterance(VoiceHostProcess &host, const QString &text, Settings settings,
+                                 QObject *parent)
+    : SpeechStream(parent), m_host(&host), m_settings(settings), m_sentences(splitSentences(text)),
+      m_feeder(host.sampleRate()), m_playbackEnd(host.sampleRate()), m_placed(m_sentences.size(), false)
+{
+    connect(&m_feeder, &AudioFeeder::ticked, this, &NeuralUtterance::onTick);
+    connect(&host, &VoiceHostProcess::audio, this, &NeuralUtterance::onAudio);
+    connect(&host, &VoiceHostProcess::sentenceDone, this, &NeuralUtterance::onSentenceDone);
+    connect(&host, &VoiceHostProcess::failed, this, [this](const QString &message) { fail(message); });
+}
+
+NeuralUtterance::~NeuralUtterance() = default;
+
+void NeuralUtterance::start(bool paused)
+{
+    m_started = true;
+    requestMore(); // the voice makes the first sentence while the sink connects
+    m_feeder.start(paused);
+}
+
+void NeuralUtterance::pause()
+{
+    if (m_started && !m_over)
+        m_feeder.suspend();
+}
+
+void NeuralUtterance::resume()
+{
+    if (!m_started || m_over)
+        return;
+    m_playbackEnd.resumed();
+    m_feeder.resume();
+}
+
+void NeuralUtterance::cancel()
+{
+    m_over = true;
+    if (m_host)
+        disconnect(m_host, nullptr, this, nullptr); // what it still makes for us goes nowhere
+    m_feeder.stop();
+}
+
+void NeuralUtterance::requestMore()
+{
+    if (m_over || !m_host || !m_asked.isEmpty() || m_next >= m_sentences.size())
+        return;
+    const std::int64_t ahead = m_feeder.samplesQueued() - m_feeder.samplesPlayed();
+    if (ahead >= std::int64_t(m_host->sampleRate()) * kAheadMs / 1000)
+        return;
+    const TextSentence &sentence = m_sentences[m_next];
+    try {
+        m_asked.insert(m_host->speak({sentence.text, m_settings.speed, 0}), m_next);
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    ++m_next;
+}
+
+void NeuralUtterance::placeSentence(std::size_t index)
+{
+    if (m_placed[index])
+        return;
+    m_placed[index] = true;
+    const TextSentence &s = m_sentences[index];
+    SpeechEvent event;
+    event.kind = SpeechEvent::Kind::Sentence;
+    event.position = s.position;
+    event.length = s.length;
+    m_events.add(m_feeder.samplesQueued(), {event});
+}
+
+void NeuralUtterance::onAudio(int ticket, const std::vector<int16_t> &samples)
+{
+    const auto asked = m_asked.constFind(ticket);
+    if (m_over || asked == m_asked.constEnd())
+        return;
+    placeSentence(*asked); // at its first sound
+    const float gain = std::clamp(m_settings.gain, 0.0f, 1.0f);
+    if (gain >= 1.0f) {
+        m_feeder.append(samples);
+        return;
+    }
+    std::vector<int16_t> quieter(samples.size());
+    std::transform(samples.begin(), samples.end(), quieter.begin(),
+                   [gain](int16_t s) { return int16_t(std::lround(float(s) * gain)); });
+    m_feeder.append(quieter);
+}
+
+void NeuralUtterance::onSentenceDone(int ticket)
+{
+    const auto asked = m_asked.constFind(ticket);
+    if (m_over || asked == m_asked.constEnd())
+        return;
+    placeSentence(*asked); // a sentence without sound is heard where it would have begun
+    m_asked.erase(asked);
+    ++m_made;
+    requestMore();
+    onTick();
+}
+
+void NeuralUtterance::onTick()
+{
+    if (m_over || !m_started || m_feeder.isSuspended())
+        return;
+    if (const QString failure = m_feeder.failure(); !failure.isEmpty()) {
+        fail(failure);
+        return;
+    }
+    m_events.dispatchUpTo(m_feeder.samplesPlayed(), [this](const SpeechEvent &e) {
+        Q_EMIT progress(e);
+        return !m_over; // a receiver may have cut us off
+    });
+    if (m_over)
+        return;
+    requestMore();
+    if (m_playbackEnd.reached(m_feeder, m_made == m_sentences.size()))
+        finish();
+}
+
+void NeuralUtterance::fail(const QString &message)
+{
+    if (m_over)
+        return;
+    cancel();
+    Q_EMIT failed(message);
+}
+
+void NeuralUtterance::finish()
+{
+    m_events.dispatchUpTo(INT64_MAX, [this](const SpeechEvent &e) {
+        Q_EMIT progress(e);
+        return !m_over;
+    });
+    if (m_over)
+        return;
+    m_over = true;
+    if (m_host)
+        disconnect(m_host, nullptr, this, nullptr);
+    m_feeder.stop();
+    Q_EMIT finished();
+}

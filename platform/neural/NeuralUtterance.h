@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/neural/SentenceSplit.h"
+#include "platform/speech/AudioFeeder.h"
+#include "platform/speech/EventScheduler.h"
+#include "platform/speech/PlaybackEnd.h"
+#include "platform/speech/SpeechStream.h"
+
+#include <QHash>
+#include <QPointer>
+#include <vector>
+
+class VoiceHostProcess;
+
+// Speaks one plain text aloud with a neural voice already loaded in its host: sentence by
+// sentence, the next one made while those before it play, so nothing is heard between
+// them but the pauses the voice makes. The library gives no word timings: each sentence's
+// Sentence event comes when its first sound is heard. The audio is made no more than a few
+// seconds ahead of what is heard, so a long text holds little memory.
+//
+// UI thread only. The host must be ready and outlive the utterance; it may be shared with
+// later utterances (sentences asked for by one are never taken by another). A host that
+// fails fails the utterance with its message.
+class NeuralUtterance : public SpeechStream
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        float speed = 1.0f; // the length is divided by it; the pitch stays
+        float gain = 1.0f;  // the sound level, 0 to 1
+    };
+
+    NeuralUtterance(VoiceHostProcess &host, const QString &text, Settings settings,
+                    QObject *parent = nullptr);
+    ~NeuralUtterance() override;
+
+    void start(bool paused) override;
+    void pause() override;
+    void resume() override;
+    void cancel() override;
+
+    // For measurements and tests: the audio side of this utterance.
+    const AudioFeeder &feeder() const { return m_feeder; }
+
+private:
+    void requestMore();
+    void onAudio(int ticket, const std::vector<int16_t> &samples);
+    void onSentenceDone(int ticket);
+    void onTick();
+    void placeSentence(std::size_t index);
+    void fail(const QString &message);
+    void finish();
+
+    QPointer<VoiceHostProcess> m_host;
+    Settings m_settings;
+    std::vector<TextSentence> m_sentences;
+    AudioFeeder m_feeder;
+    PlaybackEnd m_playbackEnd;
+    EventScheduler m_events;
+    QHash<int, std::size_t> m_asked; // tickets of the sentences being made, and which they are
+    std::vector<bool> m_placed;      // a sentence's event waits for its audio
+    std::size_t m_next = 0;          // the first sentence not yet asked for
+    std::size_t m_made = 0;          // sentences whose audio is all in
+    bool m_started = false;
+    bool m_over = false;
+};
