@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside input with libFuzzer (clang, AddressSanitizer, UBSan).
 #   scripts/fuzz.sh NAME SECONDS     runs fuzz/<layer>/NAME.cpp for SECONDS
-#   scripts/fuzz.sh --all SECONDS    runs every target for SECONDS each (CI does this after the tests)
+#   scripts/fuzz.sh --all SECONDS    runs every target for SECONDS each, one per core at a time (CI does this
+#                                    after the tests)
 #   scripts/fuzz.sh --list           names the targets
 # The targets are built with clang in build-fuzz (or in TALVARO_FUZZ_BUILD, a build folder the
 # caller configured with TALVARO_FUZZ, as scripts/test.sh does with its sanitizer build). A run
@@ -47,26 +48,46 @@ if [ -z "${TALVARO_FUZZ_BUILD:-}" ]; then
 fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
+# Each fuzzer uses one core: as many run at once as the machine has cores
+# (TALVARO_FUZZ_JOBS changes it).
+fuzz_one() { # fuzz_one NAME: runs one target, its output in BUILD/fuzz-NAME.log
+  local name=$1 corpus=$build/corpus/$1 findings=$build/findings/$1 dict
+  mkdir -p "$corpus" "$findings"
+  local inputs=("$corpus" "fuzz/seeds/$name")
+  [ -d "fuzz/regressions/$name" ] && inputs+=("fuzz/regressions/$name")
+  local options=(-max_total_time="$seconds" -timeout="${TALVARO_FUZZ_TIMEOUT:-5}" -malloc_limit_mb=300
+                 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/")
+  dict=$(find fuzz -mindepth 2 -maxdepth 2 -name "$name.dict" | head -n 1)
+  [ -n "$dict" ] && options+=(-dict="$dict")
+  "$build/bin/fuzz_$name" "${options[@]}" "${inputs[@]}" >"$build/fuzz-$name.log" 2>&1
+}
+
+jobs=${TALVARO_FUZZ_JOBS:-$(nproc)}
+declare -A running=() # pid -> target
+declare -A status=()  # target -> exit status
+collect() { # waits for one running target to end
+  local pid code=0
+  wait -n -p pid "${!running[@]}" || code=$?
+  status[${running[$pid]}]=$code
+  unset "running[$pid]"
+}
+for name in "${targets[@]}"; do
+  while [ ${#running[@]} -ge "$jobs" ]; do collect; done
+  echo "== fuzz $name for ${seconds} s"
+  fuzz_one "$name" &
+  running[$!]=$name
+done
+while [ ${#running[@]} -gt 0 ]; do collect; done
+
 failed=()
 summary=()
 for name in "${targets[@]}"; do
-  corpus=$build/corpus/$name
-  findings=$build/findings/$name
-  mkdir -p "$corpus" "$findings"
-  inputs=("$corpus" "fuzz/seeds/$name")
-  [ -d "fuzz/regressions/$name" ] && inputs+=("fuzz/regressions/$name")
-  options=(-max_total_time="$seconds" -timeout="${TALVARO_FUZZ_TIMEOUT:-5}" -malloc_limit_mb=300 -rss_limit_mb=2048
-           -print_final_stats=1 -artifact_prefix="$findings/")
-  dict=$(find fuzz -mindepth 2 -maxdepth 2 -name "$name.dict" | head -n 1)
-  [ -n "$dict" ] && options+=(-dict="$dict")
-  echo "== fuzz $name for ${seconds} s"
   log=$build/fuzz-$name.log
-  status=0
-  "$build/bin/fuzz_$name" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   summary+=("$name: ${runs:-0} inputs, ${rate:-0} per second")
-  if [ "$status" -ne 0 ]; then
+  if [ "${status[$name]}" -ne 0 ]; then
+    echo "== findings of $name"
     grep -E -A 30 'ERROR|broken promise|Test unit written' "$log" | head -n 60 || tail -n 40 "$log"
     failed+=("$name")
   fi

@@ -50,14 +50,10 @@ run_tests() {
 stage "build"
 configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 cmake --build build-test
-stage "test"
-run_tests build-test
 
-stage "desktop install and Debian package"
-scripts/check-package.sh build-test
-
-if [ "${TALVARO_SKIP_SANITIZERS:-0}" != 1 ]; then
-  stage "sanitizer build"
+sanitizers=$([ "${TALVARO_SKIP_SANITIZERS:-0}" = 1 ] && echo 0 || echo 1)
+asan_build=""
+if [ "$sanitizers" = 1 ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # One clang build serves the sanitizers and the fuzzers: its libraries carry the fuzzers'
@@ -66,7 +62,27 @@ if [ "${TALVARO_SKIP_SANITIZERS:-0}" != 1 ]; then
   configure build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
     "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DTALVARO_SANITIZE=ON -DTALVARO_FUZZ=ON \
     -DTALVARO_BENCH=OFF
-  cmake --build build-asan
+  # Most of the tests wait on speech in real time and leave the cores idle: the sanitizer build
+  # runs beside them at the lowest priority, so it takes only what they leave and cannot slow
+  # the speech they time. Its output is kept and shown if it fails.
+  setsid nice -n 19 cmake --build build-asan >build-asan/build.log 2>&1 &
+  asan_build=$!
+  trap 'kill -- "-$asan_build" 2>/dev/null || true; report' EXIT
+fi
+
+stage "test"
+run_tests build-test
+
+stage "desktop install and Debian package"
+scripts/check-package.sh build-test
+
+if [ "$sanitizers" = 1 ]; then
+  stage "sanitizer build (the rest of it)"
+  if ! wait "$asan_build"; then
+    tail -n 100 build-asan/build.log
+    echo "The sanitizer build failed (whole log: build-asan/build.log)" >&2
+    exit 1
+  fi
   export TALVARO_FUZZ_BUILD=build-asan
   stage "test with sanitizers"
   run_tests build-asan
