@@ -52,6 +52,11 @@ configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWIT
 cmake --build build-test
 
 sanitizers=$([ "${TALVARO_SKIP_SANITIZERS:-0}" = 1 ] && echo 0 || echo 1)
+fuzzing=$([ "${TALVARO_SKIP_FUZZ:-0}" = 1 ] && echo 0 || echo 1)
+fuzz_seconds=${TALVARO_FUZZ_SECONDS:-20}
+# A finding is printed and kept in the build's findings/ for someone to look at; ctest replays
+# the committed regression inputs, which is what gates the run.
+export TALVARO_FUZZ_REPORT_ONLY=1
 asan_build=""
 if [ "$sanitizers" = 1 ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
@@ -84,11 +89,26 @@ if [ "$sanitizers" = 1 ]; then
     exit 1
   fi
   export TALVARO_FUZZ_BUILD=build-asan
+  fuzzer=""
+  if [ "$fuzzing" = 1 ]; then
+    # The fuzzers run beside the sanitizer tests, again at the lowest priority, so they use what
+    # the tests leave idle; an input gets more time to count as too slow, as a busy core is
+    # shared.
+    TALVARO_FUZZ_TIMEOUT=${TALVARO_FUZZ_TIMEOUT:-15} setsid nice -n 19 \
+      scripts/fuzz.sh --all "$fuzz_seconds" >build-asan/fuzz.log 2>&1 &
+    fuzzer=$!
+    trap 'kill -- "-$fuzzer" 2>/dev/null || true; report' EXIT
+  fi
   stage "test with sanitizers"
   run_tests build-asan
-fi
-
-if [ "${TALVARO_SKIP_FUZZ:-0}" != 1 ]; then
-  stage "fuzz every reader for ${TALVARO_FUZZ_SECONDS:-20} s"
-  TALVARO_FUZZ_REPORT_ONLY=1 scripts/fuzz.sh --all "${TALVARO_FUZZ_SECONDS:-20}"
+  if [ -n "$fuzzer" ]; then
+    stage "fuzz every reader for $fuzz_seconds s (the rest of it)"
+    fuzz_status=0
+    wait "$fuzzer" || fuzz_status=$?
+    cat build-asan/fuzz.log
+    [ "$fuzz_status" = 0 ] || exit 1
+  fi
+elif [ "$fuzzing" = 1 ]; then
+  stage "fuzz every reader for $fuzz_seconds s"
+  scripts/fuzz.sh --all "$fuzz_seconds"
 fi
