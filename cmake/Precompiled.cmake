@@ -1,6 +1,7 @@
-# Precompiled headers: most of a translation unit's compile time here is Qt's headers, so every
-# library precompiles the ones it uses most, and the tests of one area share one precompiled
-# header (they are built with the same flags), instead of each test parsing Qt anew.
+# Precompiled headers: most of a translation unit's compile time here is Qt's headers, so the
+# libraries precompile the ones they use most, and the tests share one precompiled header per
+# set of Qt modules they link (tests with the same modules are built with the same flags),
+# instead of each source parsing Qt anew.
 
 set(TALVARO_PCH_CORE <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QHash> <QList>
   <QObject> <QPointer> <QString> <QStringList> <QTimer> <QVariant> <QElapsedTimer> <QtGlobal>
@@ -58,7 +59,36 @@ function(talvaro_pch_headers target out)
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
+# The Qt modules `target` reaches, as a name: the defines a target is built with come from
+# them, so targets with the same name can share one precompiled header.
+function(talvaro_qt_modules target out)
+  set(modules "")
+  foreach(module Gui Widgets Concurrent Svg Multimedia Network DBus Test)
+    talvaro_links_to(${target} Qt6::${module} found)
+    if(found)
+      string(APPEND modules _${module})
+    endif()
+  endforeach()
+  set(${out} ${modules} PARENT_SCOPE)
+endfunction()
+
 function(talvaro_precompile target)
   talvaro_pch_headers(${target} headers)
   target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# talvaro_share_precompiled(target): precompiles the headers for `target`, or reuses the
+# precompiled header of an earlier target built with the same Qt modules (and so the same
+# defines). Making one costs as much as compiling a few sources, so sharing them shortens a
+# clean build by minutes. A target that adds defines of its own must precompile its own
+# (talvaro_precompile): clang refuses a precompiled header made with other defines.
+function(talvaro_share_precompiled target)
+  talvaro_qt_modules(${target} modules)
+  get_property(first GLOBAL PROPERTY TALVARO_PCH${modules})
+  if(first)
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  else()
+    talvaro_precompile(${target})
+    set_property(GLOBAL PROPERTY TALVARO_PCH${modules} ${target})
+  endif()
 endfunction()
