@@ -2,9 +2,10 @@
 # Builds Talvaro and runs every test headless: formatting, the normal build with warnings as
 # errors and its tests, the desktop install and the Debian package (scripts/check-package.sh),
 # the same tests under AddressSanitizer and UndefinedBehaviorSanitizer (a clang build that also
-# makes the fuzz targets), then a short fuzzing run of every reader of outside input
-# (scripts/fuzz.sh; longer runs on demand there). Each
-# stage's time is printed at the end.
+# makes the fuzz targets), and a short fuzzing run of every reader of outside input
+# (scripts/fuzz.sh; longer runs on demand there). The clang build runs beside the first tests
+# and the fuzzers beside the second, both at the lowest priority. Each stage's time is printed
+# at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
