@@ -77,18 +77,24 @@ function(talvaro_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# talvaro_share_precompiled(target): precompiles the headers for `target`, or reuses the
-# precompiled header of an earlier target built with the same Qt modules (and so the same
-# defines). Making one costs as much as compiling a few sources, so sharing them shortens a
-# clean build by minutes. A target that adds defines of its own must precompile its own
-# (talvaro_precompile): clang refuses a precompiled header made with other defines.
-function(talvaro_share_precompiled target)
-  talvaro_qt_modules(${target} modules)
-  get_property(first GLOBAL PROPERTY TALVARO_PCH${modules})
-  if(first)
-    target_precompile_headers(${target} REUSE_FROM ${first})
-  else()
-    talvaro_precompile(${target})
-    set_property(GLOBAL PROPERTY TALVARO_PCH${modules} ${target})
-  endif()
+# talvaro_precompile_layers(): once every layer is defined, each precompiles its headers or
+# reuses the precompiled header of an earlier layer built with the same Qt modules (and so the
+# same defines). Making one costs as much as compiling a few sources, so sharing them
+# shortens a clean build by minutes. A layer with defines of its own precompiles its own:
+# compilers refuse a precompiled header made with other defines.
+function(talvaro_precompile_layers)
+  get_property(layers GLOBAL PROPERTY TALVARO_LAYERS)
+  foreach(layer ${layers})
+    get_target_property(own ${layer} COMPILE_DEFINITIONS)
+    talvaro_qt_modules(${layer} modules)
+    get_property(first GLOBAL PROPERTY TALVARO_PCH${modules})
+    if(own)
+      talvaro_precompile(${layer})
+    elseif(first)
+      target_precompile_headers(${layer} REUSE_FROM ${first})
+    else()
+      talvaro_precompile(${layer})
+      set_property(GLOBAL PROPERTY TALVARO_PCH${modules} ${layer})
+    endif()
+  endforeach()
 endfunction()

@@ -33,7 +33,6 @@ function(talvaro_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC talvaro_options ${ARG_LINKS})
-  talvaro_share_precompiled(${name})
 endfunction()
 
 # talvaro_layer(name FOLDER dir LINKS ...): a library made of every source in its folder,
