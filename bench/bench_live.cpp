@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer clock;
         clock.start();
-        LiveUtterance live(engine, UtteranceText{big, true, voiceId});
+        LiveUtterance live(engine, UtteranceText{big, true, voiceId, {}});
         double ms = -1;
         QObject::connect(&live.feeder(), &AudioFeeder::firstSamplesWritten, &live,
                          [&] { ms = double(clock.nsecsElapsed()) / 1e6; });
@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 6; ++i)
         text +=
             QStringLiteral("Every word here is timed against the sound card clock, round %1. ").arg(i + 1);
-    LiveUtterance live(engine, UtteranceText{markup(text), true, voiceId});
+    LiveUtterance live(engine, UtteranceText{markup(text), true, voiceId, {}});
     std::vector<double> lateMs, rawLateMs;
     bool finished = false;
     QElapsedTimer wall;

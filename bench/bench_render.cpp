@@ -2,6 +2,7 @@
 // the SAPI markup reader and file stream (22 kHz mono, 48 kHz stereo), and through the
 // espeak-ng command line. Usage: bench_render [characters [output folder]]; a folder on
 // tmpfs (/dev/shm) takes the disk out of the figures.
+#include "bench/EspeakSink.h"
 #include "platform/speech/SapiMarkup.h"
 #include "platform/speech/SpFileStream.h"
 #include "tests/support/Prose.h"
@@ -19,21 +20,6 @@
 #include <sndfile.h>
 
 namespace {
-
-using Sink = std::function<void(const short *, int)>;
-
-int deliver(short *wav, int count, espeak_EVENT *events)
-{
-    if (wav && count > 0 && events->user_data)
-        (*static_cast<Sink *>(events->user_data))(wav, count);
-    return 0;
-}
-
-void synth(const QByteArray &text, unsigned flags, Sink &sink)
-{
-    espeak_Synth(text.constData(), std::size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
-                 flags | espeakCHARS_UTF8, nullptr, &sink);
-}
 
 // The best of three runs: the machine is shared, and the best run is the one least disturbed.
 template <typename F> double seconds(F &&work)

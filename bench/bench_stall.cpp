@@ -492,7 +492,7 @@ int main(int argc, char **argv)
         std::printf("pactl could not add a null sink\n");
         return 1;
     }
-    const UtteranceText text{longText(), true, engine.voices().front().identifier};
+    const UtteranceText text{longText(), true, engine.voices().front().identifier, {}};
     const std::vector<int16_t> expected = expectedAudio(engine, text);
     std::printf("text: %.1f s of speech; the UI thread is blocked for 1 s every 3 s\n",
                 double(expected.size()) / engine.sampleRate());

@@ -87,7 +87,15 @@ DocumentText::Error DocumentOpener::readInto(const QString &path, QPlainTextEdit
     replaceEditorText(target, result.text);
     if (text)
         *text = result.text;
+    remember(target, path);
     return DocumentText::Error::None;
+}
+
+void DocumentOpener::remember(QPlainTextEdit *editor, const QString &path)
+{
+    if (!m_documents.contains(editor))
+        connect(editor, &QObject::destroyed, this, [this, editor] { m_documents.remove(editor); });
+    m_documents.insert(editor, QFileInfo(path).absoluteFilePath());
 }
 
 DocumentText DocumentOpener::readWithProgress(const QString &path)

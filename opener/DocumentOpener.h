@@ -2,6 +2,7 @@
 
 #include "documents/DocumentReader.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,9 @@ public:
     // another open runs or the editor went away meanwhile.
     DocumentText::Error openInto(const QString &path, QPlainTextEdit *editor);
     bool isOpening() const { return m_opening; }
+    // The file whose text either open last put into the editor (an absolute path); empty for an
+    // editor that holds none. Its text may have been edited since.
+    QString documentFile(const QPlainTextEdit *editor) const { return m_documents.value(editor); }
 
     // The open dialog's filter, in its order: "Supported Files (...)" first.
     static QStringList fileFilters();
@@ -55,9 +59,11 @@ private:
     // openInto, handing the text read on when `text` is given.
     DocumentText::Error readInto(const QString &path, QPlainTextEdit *editor, QString *text);
     DocumentText readWithProgress(const QString &path);
+    void remember(QPlainTextEdit *editor, const QString &path);
 
     Context m_ctx;
     bool m_opening = false;
+    QHash<const QPlainTextEdit *, QString> m_documents;
 };
 
 // Replaces the editor's whole text as one step that Undo takes back.

@@ -40,7 +40,7 @@ ParallelRendering::~ParallelRendering()
 
 void ParallelRendering::start()
 {
-    m_plan = std::make_unique<RenderPlan>(m_text.text, m_text.voiceId, m_pieceChars, m_config.count);
+    m_plan = std::make_unique<RenderPlan>(m_text, m_pieceChars, m_config.count);
     if (m_plan->atEnd()) {
         QTimer::singleShot(0, this, [this] {
             if (!m_over) {

@@ -1,11 +1,14 @@
 #include "render/RenderCommandLine.h"
 
 #include "core/AppIdentity.h"
+#include "core/DictionaryStore.h"
+#include "core/SettingsFolder.h"
 #include "platform/BulkMemory.h"
 #include "platform/FileSystemName.h"
 #include "platform/InterruptSignal.h"
 #include "platform/neural/VoiceHost.h"
 #include "platform/speech/EspeakEngine.h"
+#include "platform/speech/PronunciationMatcher.h"
 #include "platform/speech/SpeechError.h"
 #include "render/AudioFormats.h"
 #include "render/CommandLineInput.h"
@@ -15,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -67,6 +71,9 @@ QString usage()
                           "                 processor)\n"
                           "  --pdf-engine E how a PDF is read: xpdf (the pdftotext program, the default)\n"
                           "                 or poppler (in process)\n"
+                          "  --dictionary F a pronunciation dictionary (tab-separated text, as the window\n"
+                          "                 exports it) read before the user's own: the document's and\n"
+                          "                 the global one; may be given more than once\n"
                           "  --help         shows this text\n");
 }
 
@@ -84,6 +91,7 @@ struct RenderOptions
     int engines = 0;                       // one per processor
     PdfEngine pdfEngine = PdfEngine::Xpdf; // as the window starts
     SpeechSettings settings;
+    QStringList dictionaries; // in the order given
 };
 
 int number(const QString &option, const QString &value, int low, int high)
@@ -143,6 +151,8 @@ RenderOptions parseRender(const QStringList &args, const QList<QByteArray> &raw)
             options.settings.volume = number(arg, value, 0, 100);
         else if (arg == QLatin1String("--pdf-engine"))
             options.pdfEngine = pdfEngineNamed(arg, value);
+        else if (arg == QLatin1String("--dictionary"))
+            options.dictionaries.append(openableName(raw.value(i)));
         else
             throw UsageError{QStringLiteral("unknown option %1").arg(arg)};
     }
@@ -191,6 +201,46 @@ QString spokenForm(QString text)
     return SpeechMarkup::joinLines(text);
 }
 
+// The entries of a dictionary file, or the first reason one of them cannot be read.
+std::vector<PronunciationEntry> readDictionary(const QString &file, bool mustBeWhole)
+{
+    const DictionaryFile::Contents c = DictionaryStore::read(file);
+    std::optional<QString> problem;
+    if (mustBeWhole && !QFileInfo::exists(file))
+        problem = QStringLiteral("the file does not exist");
+    else if (c.fileProblem)
+        problem = Pronunciation::worded(QString::fromUtf8(c.fileProblem->why.english), c.fileProblem->args);
+    else if (!c.problems.empty())
+        problem = QStringLiteral("line %1: ").arg(c.problems.front().line) +
+                  Pronunciation::worded(QString::fromUtf8(c.problems.front().problem.why.english),
+                                        c.problems.front().problem.args);
+    if (problem && mustBeWhole)
+        throw std::runtime_error(
+            QStringLiteral("the dictionary \"%1\" cannot be read: %2").arg(file, *problem).toStdString());
+    if (problem)
+        error(QStringLiteral("warning: the dictionary \"%1\" is read without what cannot be read in it: %2")
+                  .arg(file, *problem));
+    return c.entries;
+}
+
+// The dictionaries given, then the user's: the document's and the global one, as the window
+// reads the document with them.
+std::shared_ptr<const PronunciationMatcher> dictionaryFor(const RenderOptions &options)
+{
+    std::vector<PronunciationEntry> all;
+    const DictionaryStore store(SettingsFolder::forThisRun());
+    QStringList files = options.dictionaries;
+    const qsizetype given = files.size();
+    if (options.input != QLatin1String("-"))
+        files << store.documentFile(options.input);
+    files << store.globalFile();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const std::vector<PronunciationEntry> entries = readDictionary(files[i], i < given);
+        all.insert(all.end(), entries.begin(), entries.end());
+    }
+    return all.empty() ? nullptr : std::make_shared<const PronunciationMatcher>(std::move(all));
+}
+
 int render(const RenderOptions &options)
 {
     EspeakEngine engine;
@@ -205,6 +255,7 @@ int render(const RenderOptions &options)
                   : QStringLiteral("no voice is called \"%1\" (see --list-voices)").arg(options.voice));
         return 1;
     }
+    const std::shared_ptr<const PronunciationMatcher> dictionary = dictionaryFor(options);
     const QString text = spokenForm(CommandLineInput::read(options.input, options.pdfEngine));
     if (text.isEmpty()) {
         error(QStringLiteral("nothing to write: \"%1\" holds no text").arg(options.input));
@@ -213,6 +264,7 @@ int render(const RenderOptions &options)
     RenderRequest request;
     request.markup = SpeechMarkup::speakXml(text, options.settings).markup;
     request.voiceId = voice->identifier;
+    request.dictionary = dictionary;
     request.formatType = AudioFormats::HangiSesFormati(options.format);
     request.outputPath = options.output;
     request.engines = options.engines;

@@ -5,7 +5,7 @@
 
 // The program's command-line modes, which open no window:
 //   talvaro --render INPUT OUTPUT [--voice NAME] [--format N] [--rate N] [--pitch N] [--volume N]
-//                                 [--engines N]
+//                                 [--engines N] [--pdf-engine E] [--dictionary FILE]...
 //   talvaro --list-voices
 //   talvaro --help
 //   talvaro --render-worker   (started by a rendering, not by people)

@@ -119,6 +119,7 @@ void RenderJob::startSingleEngine()
 {
     m_voice = std::make_unique<SpVoice>(m_engine);
     m_voice->setVoice(SpObjectToken(m_request.voiceId, m_request.voiceId));
+    m_voice->setDictionary(m_request.dictionary);
     m_voice->setEventInterests(SVEWordBoundary | SVEEndInputStream);
     m_voice->setAudioOutputStream(m_stream.get());
     const int total = int(m_request.markup.size());
@@ -139,9 +140,9 @@ void RenderJob::startWorkers()
                                                             : m_request.workerArguments;
     workers.count = engineCount();
     workers.stallLimitMs = m_request.workerStallLimitMs;
-    m_parallel =
-        std::make_unique<ParallelRendering>(workers, UtteranceText{m_request.markup, true, m_request.voiceId},
-                                            FileRendering::PieceChars, *m_stream);
+    m_parallel = std::make_unique<ParallelRendering>(
+        workers, UtteranceText{m_request.markup, true, m_request.voiceId, m_request.dictionary},
+        FileRendering::PieceChars, *m_stream);
     connect(m_parallel.get(), &ParallelRendering::progress, this, &RenderJob::progress);
     connect(m_parallel.get(), &ParallelRendering::finished, this, [this] { onSpeechEnded({}); });
     connect(m_parallel.get(), &ParallelRendering::failed, this,

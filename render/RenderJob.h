@@ -12,12 +12,15 @@ class RenderScratch;
 class SpFileStream;
 class SpVoice;
 class ParallelRendering;
+class PronunciationMatcher;
 
 // What to render: a Classic tab's text, voice and format, or the same from the command line.
 struct RenderRequest
 {
-    QString markup;      // the text in the voice's markup (SpeakXML of the joined text)
-    QString voiceId;     // the voice token's Id()
+    QString markup;  // the text in the voice's markup (SpeakXML of the joined text)
+    QString voiceId; // the voice token's Id()
+    // The pronunciation dictionary the text is read with; none: the text as it stands.
+    std::shared_ptr<const PronunciationMatcher> dictionary;
     int formatType = 38; // the stream format (HangiSesFormati), 4 .. 39
     // The file to make. A relative path is taken from the working folder; its file name
     // may hold bytes that are not UTF-8 (platform/FileSystemName).

@@ -1,15 +1,17 @@
 #include "render/RenderPlan.h"
 
+#include "platform/speech/PieceSynthesis.h"
 #include "platform/speech/SapiMarkup.h"
 
 #include <algorithm>
 
-RenderPlan::RenderPlan(const QString &markup, const QString &voiceId, int pieceChars, int workers)
-    : m_reader(std::make_unique<SapiMarkupReader>(markup, true, MarkupVoices{voiceId, listEspeakVoices()})),
-      m_pieceChars(std::max(1, pieceChars)), m_totalChars(int(markup.size()))
+RenderPlan::RenderPlan(const UtteranceText &text, int pieceChars, int workers)
+    : m_reader(std::make_unique<SapiMarkupReader>(
+          text.text, true, MarkupVoices{text.voiceId, listEspeakVoices()}, text.dictionary)),
+      m_pieceChars(std::max(1, pieceChars)), m_totalChars(int(text.text.size()))
 {
     // The pieces are known only once read: the markup's length tells about how many.
-    const int pieces = int((markup.size() + m_pieceChars - 1) / m_pieceChars);
+    const int pieces = int((text.text.size() + m_pieceChars - 1) / m_pieceChars);
     m_piecesPerPart = std::clamp(pieces / std::max(1, 3 * workers), 1, 5);
 }
 

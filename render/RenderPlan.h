@@ -7,6 +7,7 @@
 #include <vector>
 
 class SapiMarkupReader;
+struct UtteranceText;
 
 // A long text cut into parts for several engines as it is read, along the same pieces one
 // engine speaks it in (so the parts join where one engine's pieces join anyway). The
@@ -23,8 +24,9 @@ public:
         std::vector<int> chars;                // for each piece, the characters of the markup it covers
     };
 
-    // voiceId: the voice the markup starts with (its VOICE elements may choose others).
-    RenderPlan(const QString &markup, const QString &voiceId, int pieceChars, int workers);
+    // The text is markup; its voiceId is the voice it starts with (its VOICE elements may choose
+    // others), its dictionary the one it is read with.
+    RenderPlan(const UtteranceText &text, int pieceChars, int workers);
     ~RenderPlan();
     RenderPlan(const RenderPlan &) = delete;
     RenderPlan &operator=(const RenderPlan &) = delete;

@@ -35,7 +35,7 @@ void renderParts(WorkerChannel &channel, EspeakSynthesizer &synth)
         throw SpeechError("The worker mode is for the program's own renderings.");
     const QString voiceId = QString::fromUtf8(channel.readBytes(1024, kDamaged));
     // Only the audio is wanted: the pieces carry no way back to the text, so no events.
-    const UtteranceText text{QString(), true, voiceId};
+    const UtteranceText text{QString(), true, voiceId, {}};
     PieceSynthesis synthesis(text);
     const std::atomic<bool> never{false};
     const auto send = [&](const int16_t *samples, std::size_t count) {

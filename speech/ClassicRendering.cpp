@@ -145,6 +145,7 @@ bool ClassicRendering::SaveAs(const QString &OutputFormat, const QString &Output
         wholeTextInLineForm(*memo->document(), memo->lineWrapMode() != QPlainTextEdit::NoWrap);
     RenderRequest request;
     request.voiceId = m_speech.selectedVoiceToken().Id();
+    request.dictionary = m_speech.pronunciationFor(memo);
     request.markup = m_speech.SpeakXML(SpeechMarkup::joinLines(whole.lineForm));
     request.formatType = AudioFormats::HangiSesFormati(frame->formatList()->currentIndex());
     request.outputPath = OutputFilename;

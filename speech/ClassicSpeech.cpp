@@ -65,6 +65,12 @@ SpObjectToken ClassicSpeech::selectedVoiceToken() const
     return SpVoice1.GetVoices(QString(), QString()).Item(index);
 }
 
+std::shared_ptr<const PronunciationMatcher>
+ClassicSpeech::pronunciationFor(const QPlainTextEdit *editor) const
+{
+    return m_pronunciation && editor ? m_pronunciation(editor) : nullptr;
+}
+
 // --- Speaking ---
 
 QString ClassicSpeech::SpeakXML(const QString &text)
@@ -88,6 +94,7 @@ void ClassicSpeech::Konus(const QString &text)
     SpVoice1.Resume();
     SpVoice1.Skip(QStringLiteral("Sentence"), AllSentences);
     SpVoice1.setVoice(selectedVoiceToken());
+    SpVoice1.setDictionary(pronunciationFor(currentMemo()));
     m_markup = SpeakXML(SpeechMarkup::joinLines(text));
     m_sentenceHeard = -1;
     m_view->follow();

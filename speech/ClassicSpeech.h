@@ -6,9 +6,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 class ClassicFrame;
 class FrameHost;
+class PronunciationMatcher;
+class QPlainTextEdit;
 class SpeechView;
 class SpVoice;
 
@@ -53,6 +57,13 @@ public:
     // The current tab's chosen voice, by its position in a fresh enumeration. Throws
     // SpeechError when nothing is chosen.
     SpObjectToken selectedVoiceToken() const;
+
+    // The pronunciation dictionary a tab's text is read with, by its editor (the window knows
+    // which document each holds). None until it is set: the text as it stands.
+    using PronunciationLookup =
+        std::function<std::shared_ptr<const PronunciationMatcher>(const QPlainTextEdit *)>;
+    void setPronunciation(PronunciationLookup lookup) { m_pronunciation = std::move(lookup); }
+    std::shared_ptr<const PronunciationMatcher> pronunciationFor(const QPlainTextEdit *editor) const;
 
     // Where the spoken text starts in the editor, and how many markup characters precede it.
     int speakStartOffset() const { return SpeakStartOffset; }
@@ -104,4 +115,5 @@ private:
     bool m_restWhereStopped = false;
     // The sentence heard last in this speech (a position within the markup); -1 before one.
     int m_sentenceHeard = -1;
+    PronunciationLookup m_pronunciation;
 };

@@ -109,6 +109,8 @@ void MainMenu::build(QMenuBar *bar, QWidget *contextOwner)
     replicateApi = fixedCheckItem(settings, "ReplicateAPI1", "&Replicate API", false);
     settings->addSeparator();
     font = item(settings, "Font1", uiText("&Font..."));
+    dictionary = item(settings, "PronunciationDictionary1", uiText("Pronunciation D&ictionary..."),
+                      QKeySequence(Qt::CTRL | Qt::Key_D));
     settings->addSeparator();
     reset = item(settings, "ResettoDefaults1", uiText("R&eset to Defaults..."));
 

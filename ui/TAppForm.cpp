@@ -20,6 +20,7 @@
 #include "ui/EditCommands.h"
 #include "ui/KeySettingsPage.h"
 #include "ui/KeyboardNavigation.h"
+#include "ui/PronunciationCommands.h"
 #include "ui/Restarts.h"
 #include "ui/TabStrip.h"
 
@@ -60,6 +61,9 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     // A document opened from a file offers the place where speaking stopped in it.
     connect(&m_documents->opener(), &DocumentOpener::opened, &m_classic->resumePlaces(),
             &ResumePlaces::documentOpened);
+    m_pronunciation = new PronunciationCommands(
+        {*this, m_ctx.engine, m_classic->speech(), m_documents->opener(), m_ctx.settingsFolder}, m_menu,
+        this);
     m_help = new HelpCommands(m_ctx, m_menu, this);
     m_batch = new BatchCommands(
         {*this, m_classic->rendering(), m_documents->opener(), m_ctx.settingsFolder, m_strip}, m_menu, this);

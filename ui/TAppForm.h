@@ -17,6 +17,7 @@
 #include <QMainWindow>
 
 class DefaultTabChoice;
+class PronunciationCommands;
 class QStackedWidget;
 class SpVoice;
 class TabStrip;
@@ -73,6 +74,7 @@ public:
     ClassicSpeech &classicSpeech() const { return m_classic->speech(); }
     ClassicRendering &classicRendering() const { return m_classic->rendering(); }
     ResumePlaces &resumePlaces() const { return m_classic->resumePlaces(); }
+    PronunciationCommands &pronunciation() const { return *m_pronunciation; }
     BatchSession &batchSession() const { return m_batch->session(); }
 
     // New tabs of each kind, made current. Nothing happens when the table is full.
@@ -118,6 +120,7 @@ private:
     SpVoice *SpVoice1 = nullptr;
     ClassicCommands *m_classic = nullptr;
     DocumentCommands *m_documents = nullptr;
+    PronunciationCommands *m_pronunciation = nullptr;
     HelpCommands *m_help = nullptr;
     BatchCommands *m_batch = nullptr;
     QString m_currentPredictionId;

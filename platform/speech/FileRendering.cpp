@@ -81,7 +81,7 @@ void FileRendering::step(const std::shared_ptr<Shared> &shared, EspeakSynthesize
         if (!shared->reader)
             shared->reader = std::make_unique<SapiMarkupReader>(
                 shared->text.text, shared->text.isXml,
-                MarkupVoices{shared->text.voiceId, shared->engine.voices()});
+                MarkupVoices{shared->text.voiceId, shared->engine.voices()}, shared->text.dictionary);
         if (!shared->reader->atEnd()) {
             const auto write = [&](const int16_t *samples, std::size_t count) {
                 if (shared->output)

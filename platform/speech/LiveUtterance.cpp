@@ -84,8 +84,8 @@ void LiveUtterance::requestPiece()
         if (shared->cancelled)
             return;
         if (!shared->reader) {
-            shared->reader = std::make_unique<SapiMarkupReader>(shared->text.text, shared->text.isXml,
-                                                                std::move(shared->voices));
+            shared->reader = std::make_unique<SapiMarkupReader>(
+                shared->text.text, shared->text.isXml, std::move(shared->voices), shared->text.dictionary);
             shared->reader->skipTo(start);
         }
         auto piece = std::make_shared<SynthesizedPiece>();

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class EspeakSynthesizer;
+class PronunciationMatcher;
 struct EspeakPiece;
 
 // What one utterance says and with which voice; shared read-only by its jobs.
@@ -17,6 +19,8 @@ struct UtteranceText
     QString text; // exactly as given to Speak: event positions refer to it
     bool isXml = false;
     QString voiceId;
+    // The pronunciation dictionary it is read with; none: the text as it stands.
+    std::shared_ptr<const PronunciationMatcher> dictionary;
 };
 
 struct SynthesizedPiece

@@ -1,5 +1,6 @@
 #include "platform/speech/SapiMarkup.h"
 
+#include "platform/speech/PronunciationScanner.h"
 #include "platform/speech/SapiPhonemes.h"
 #include "platform/speech/SapiTags.h"
 #include "platform/speech/SapiVoiceChoice.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 // How the SAPI elements reach espeak-ng 1.51 (each mapping measured with the engine):
 //
@@ -77,6 +79,16 @@ constexpr long long kMsPerChar = 60;        // about how long one character of t
 constexpr long long kMinSilenceChars = 200; // a silence is cut into parts no shorter than 12 s
 constexpr int kLookaheadChars = 40;         // words carried past a cut inside a clause
 constexpr int kMarkupPerChar = 16;          // a piece reads at most this much markup per wanted character
+
+// A code point as the engine may read it in XML.
+char32_t plainCodePoint(char32_t cp)
+{
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+        return 0xFFFD; // a lone half of a pair, or a noncharacter XML does not allow
+    if (cp < 0x20 && cp != u'\t' && cp != u'\n' && cp != u'\r')
+        return u' '; // NUL would end the engine's text; other controls are not XML
+    return cp;
+}
 
 bool isSpace(QChar c)
 {
@@ -267,13 +279,17 @@ public:
         }
     }
 
-    // Phonemes are read as written, never spelled.
-    void phonemes(const Voice &v, const QByteArray &phonemes)
+    // Phonemes are read as written, never spelled. They stand for the source range [index, end)
+    // when they replace text, else for none.
+    void phonemes(const Voice &v, const QByteArray &phonemes, int index = -1, int end = -1)
     {
         noteVoice(v);
         syncTo(v.emph, SayAs::None, prosodyAttributes(v));
         generated(" ");
-        generated(phonemes.constData());
+        for (char c : phonemes) {
+            m_piece.ssml += c;
+            mapped(index, end);
+        }
         generated(" ");
         m_lastText = u' ';
         m_clauseHasText = true;
@@ -414,9 +430,11 @@ int EspeakPiece::sourceLength(int espeakTextPosition, int espeakLength) const
 
 struct SapiMarkupReader::State
 {
-    State(QString markup, bool xml, MarkupVoices v)
+    State(QString markup, bool xml, MarkupVoices v, std::shared_ptr<const PronunciationMatcher> dictionary)
         : text(std::move(markup)), isXml(xml), tags(text), voices(std::move(v))
     {
+        if (dictionary && !dictionary->isEmpty())
+            scanner.emplace(std::move(dictionary));
     }
 
     // Const, so reading a character never detaches (copies) the caller's shared text.
@@ -430,7 +448,11 @@ struct SapiMarkupReader::State
     // For each kind, where its open elements stand in scopes (innermost last): a closing
     // tag finds its element at once, however many others are open.
     std::array<std::vector<std::size_t>, kTagKinds> openOfKind;
-    long long silenceLeftMs = 0; // of a silence that did not fit into the last piece
+    long long silenceLeftMs = 0;                 // of a silence that did not fit into the last piece
+    std::optional<PronunciationScanner> scanner; // with a dictionary
+    // Characters the dictionary said for the text just written beyond the one it counts as:
+    // pieces end where they would in the text as respelled by hand.
+    int saidBeyondOne = 0;
 
     const Voice &voice() const { return scopes.back().voice; }
 
@@ -575,16 +597,71 @@ struct SapiMarkupReader::State
         return -1;
     }
 
-    // Writes the text character at pos (a surrogate pair, an entity, an escape), or passes
-    // over it inside a PRON that has phonemes. Returns its code point for the boundary
-    // checks, 0 when it was passed over.
+    // Where the run of text that holds `from` ends: at the next tag, or the end.
+    int runEnd(int from) const
+    {
+        if (!isXml)
+            return int(text.size());
+        for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+            if (tags.at(int(at)))
+                return int(at);
+        }
+        return int(text.size());
+    }
+
+    // What the dictionary says instead of the text at pos, written in its place; moves pos past
+    // that text. Returns a character for the boundary checks (the last one said), 0 when it
+    // says nothing.
+    std::optional<char32_t> writeInstead(PieceWriter &w)
+    {
+        if (!scanner)
+            return std::nullopt;
+        if (!scanner->holds(pos))
+            scanner->startRun(text, pos, runEnd(pos));
+        const std::optional<PronunciationMatch> match = scanner->at(pos);
+        if (!match)
+            return std::nullopt;
+        pos = match->end;
+        const QString say = scanner->say(*match);
+        if (scanner->entry(*match).kind == PronunciationEntry::Kind::Phonemes) {
+            w.phonemes(voice(), "[[" + say.toLatin1() + "]]", match->start, match->end);
+            return u'a';
+        }
+        w.sync(voice());
+        saidBeyondOne = std::max(int(say.size()) - 1, 0);
+        char32_t last = 0;
+        for (qsizetype i = 0; i < say.size(); ++i) {
+            char32_t cp = say[i].unicode();
+            if (say[i].isHighSurrogate() && i + 1 < say.size() && say[i + 1].isLowSurrogate()) {
+                cp = QChar::surrogateToUcs4(say[i], say[i + 1]);
+                ++i;
+            }
+            if (cp == u'<' || cp == u'>' || cp == u'&') {
+                w.sourceEntity(cp == u'<'   ? QStringView(u"&lt;")
+                               : cp == u'>' ? QStringView(u"&gt;")
+                                            : QStringView(u"&amp;"),
+                               match->start, match->end);
+            } else {
+                w.sourceChar(plainCodePoint(cp), match->start, match->end);
+            }
+            last = cp;
+        }
+        return last;
+    }
+
+    // Writes the text character at pos (a surrogate pair, an entity, an escape), or what the
+    // dictionary says instead of the text there, or passes over it inside a PRON that has
+    // phonemes. Returns its code point for the boundary checks, 0 when it was passed over.
     char32_t writeText(PieceWriter &w)
     {
         const int i = pos;
         const QChar c = text[i];
         const bool skip = voice().skipText;
-        if (!skip)
+        if (!skip) {
+            if (const std::optional<char32_t> said = writeInstead(w))
+                return *said;
             w.sync(voice());
+        }
         if (c == u'&') {
             const int len = isXml ? xmlReferenceLength(text, i) : 0;
             pos += std::max(len, 1);
@@ -604,10 +681,7 @@ struct SapiMarkupReader::State
             pos += 2;
         } else {
             ++pos;
-            if (c.isSurrogate() || cp == 0xFFFE || cp == 0xFFFF)
-                cp = 0xFFFD; // a lone half of a pair, or a noncharacter XML does not allow
-            else if (cp < 0x20 && cp != u'\t' && cp != u'\n' && cp != u'\r')
-                cp = u' '; // NUL would end the engine's text; other controls are not XML
+            cp = plainCodePoint(cp);
         }
         if (skip)
             return 0;
@@ -630,8 +704,9 @@ void SapiMarkupReader::State::writeLookahead(PieceWriter &w)
     w.unmapFrom(from);
 }
 
-SapiMarkupReader::SapiMarkupReader(QString markup, bool isXml, MarkupVoices voices)
-    : d(std::make_unique<State>(std::move(markup), isXml, std::move(voices)))
+SapiMarkupReader::SapiMarkupReader(QString markup, bool isXml, MarkupVoices voices,
+                                   std::shared_ptr<const PronunciationMatcher> dictionary)
+    : d(std::make_unique<State>(std::move(markup), isXml, std::move(voices), std::move(dictionary)))
 {
 }
 
@@ -666,6 +741,7 @@ EspeakPiece SapiMarkupReader::next(int approxChars)
     const long long wanted = std::max(approxChars, 1);
     const long long maxMarkup = std::max(wanted * kMarkupPerChar, 4096LL);
     const int begin = s.pos;
+    s.saidBeyondOne = 0;
     PieceWriter w(s.pos);
     long long count = 0;        // characters of text
     long long silenceChars = 0; // silence, as the text that lasts as long
@@ -704,7 +780,7 @@ EspeakPiece SapiMarkupReader::next(int approxChars)
                 cutAt = s.pos; // a long text that phonemes stand for
             continue;
         }
-        ++count;
+        count += 1 + std::exchange(s.saidBeyondOne, 0);
         if (cutAt >= 0)
             continue; // closing quotes after the punctuation
         if (count >= wanted && QChar::isSpace(c) && isSentenceEnd(c)) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class PronunciationMatcher;
+
 // One self-contained piece of speech for espeak-ng: an SSML document that reopens
 // every element in force at its start (volume, rate, pitch, spelling, emphasis, say-as), so
 // pieces can be synthesized one after another, or with other work between them.
@@ -64,11 +66,16 @@ struct MarkupVoices
 // selection: VOICE REQUIRED/OPTIONAL, LANG LANGID. Tags are never spoken: unknown elements are
 // skipped with their content spoken, comments and declarations skipped, a broken SAPI tag
 // dropped; a '<' that starts no tag is text.
+//
+// A pronunciation dictionary, when given, rewrites the text it finds (never a tag) into its
+// respellings or phonemes; every character of what it says instead stands for the words it
+// replaced, so events point at the original text.
 class SapiMarkupReader
 {
 public:
     // isXml false: every character is text (SAPI's plain speaking).
-    SapiMarkupReader(QString markup, bool isXml, MarkupVoices voices = {});
+    SapiMarkupReader(QString markup, bool isXml, MarkupVoices voices = {},
+                     std::shared_ptr<const PronunciationMatcher> dictionary = {});
     ~SapiMarkupReader();
     SapiMarkupReader(const SapiMarkupReader &) = delete;
     SapiMarkupReader &operator=(const SapiMarkupReader &) = delete;

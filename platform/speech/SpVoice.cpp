@@ -111,7 +111,7 @@ int SpVoice::Speak(const QString &text, int flags)
 
 std::unique_ptr<SpeechStream> SpVoice::makeStream(const QString &text, int flags)
 {
-    UtteranceText utterance{text, (flags & SVSFIsXML) != 0, m_voice.Id()};
+    UtteranceText utterance{text, (flags & SVSFIsXML) != 0, m_voice.Id(), m_dictionary};
     if (m_output)
         return listenedTo(std::make_unique<FileRendering>(m_engine, std::move(utterance), *m_output));
     return listenedTo(std::make_unique<LiveUtterance>(m_engine, std::move(utterance)));

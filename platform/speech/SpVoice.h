@@ -13,6 +13,7 @@
 
 class EspeakEngine;
 class LiveUtterance;
+class PronunciationMatcher;
 class SpFileStream;
 
 // Where the voice stands in its current utterance (the part of SAPI's ISpeechVoiceStatus
@@ -51,6 +52,12 @@ public:
     // installed voice (e.g. a default-constructed one when no voice is installed).
     void setVoice(const SpObjectToken &token);
     SpObjectToken voice() const { return m_voice; }
+    // Later speech is read with this pronunciation dictionary (none: the text as it stands);
+    // what was queued before keeps the one it had.
+    void setDictionary(std::shared_ptr<const PronunciationMatcher> dictionary)
+    {
+        m_dictionary = std::move(dictionary);
+    }
 
     // Which of Word (SVEWordBoundary), Sentence (SVESentenceBoundary), Viseme (SVEViseme),
     // Bookmark (SVEBookmark) and EndStream (SVEEndInputStream) are sent; SVEAllEvents sends all.
@@ -121,6 +128,7 @@ private:
 
     EspeakEngine &m_engine;
     SpObjectToken m_voice;
+    std::shared_ptr<const PronunciationMatcher> m_dictionary;
     int m_interests = 0;
     bool m_paused = false;
     SpFileStream *m_output = nullptr;

@@ -28,7 +28,7 @@ Spoken speak(EspeakEngine &engine, const QString &text, int first, int later, bo
     const QString voiceId = english != voices.end() ? english->identifier : voices.front().identifier;
     std::promise<Spoken> result;
     engine.post([&](EspeakSynthesizer &synth) {
-        const UtteranceText utterance{text, true, voiceId};
+        const UtteranceText utterance{text, true, voiceId, {}};
         SapiMarkupReader reader(utterance.text, utterance.isXml);
         PieceSynthesis synthesis(utterance);
         const std::atomic<bool> never{false};
@@ -148,7 +148,7 @@ private Q_SLOTS:
         };
         std::promise<Outcome> result;
         m_engine->post([&](EspeakSynthesizer &synth) {
-            const UtteranceText utterance{text, true, m_engine->voices().front().identifier};
+            const UtteranceText utterance{text, true, m_engine->voices().front().identifier, {}};
             const std::atomic<bool> never{false};
             Outcome outcome;
             const auto failing = [&](const int16_t *, std::size_t count) {

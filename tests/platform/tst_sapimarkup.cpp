@@ -1,4 +1,5 @@
 #include "platform/speech/SapiMarkup.h"
+#include "support/PieceAudio.h"
 #include "support/espeak_session.h"
 
 #include <QRegularExpression>
@@ -165,23 +166,6 @@ double medianPitchHz(const std::vector<int16_t> &s, int rate)
         return 0;
     std::nth_element(found.begin(), found.begin() + std::ptrdiff_t(found.size() / 2), found.end());
     return found[found.size() / 2];
-}
-
-// What of a piece's audio is spoken: the words after a cut inside a clause only carry
-// the intonation, their audio belongs to the next piece.
-EspeakSession::Run spokenPart(EspeakSession::Run run, const EspeakPiece &piece)
-{
-    if (piece.lookaheadFrom < 0)
-        return run;
-    const auto carried = std::find_if(run.words.begin(), run.words.end(),
-                                      [&](const auto &w) { return w.position - 1 >= piece.lookaheadFrom; });
-    if (carried == run.words.end())
-        return run;
-    const int cut = carried->sample;
-    run.words.erase(carried, run.words.end());
-    std::erase_if(run.phonemes, [&](const auto &p) { return p.sample >= cut; });
-    run.samples.resize(std::min(run.samples.size(), std::size_t(cut)));
-    return run;
 }
 
 const QString kSentence = QStringLiteral("The quick brown fox jumps over the lazy dog near the river bank.");

@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
@@ -133,6 +134,57 @@ private Q_SLOTS:
         // Six steps of the tenth root of three: about 1.9 times as fast.
         const double ratio = (double(b.frames) / b.samplerate) / (double(a.frames) / a.samplerate);
         QVERIFY2(ratio > 0.4 && ratio < 0.75, qPrintable(QString::number(ratio)));
+    }
+
+    // --dictionary: the file is as long as the text respelled by hand (within what the engine
+    // varies from run to run); a dictionary with a line that cannot be read is refused, naming
+    // the line, and nothing is written.
+    void dictionaries()
+    {
+        QTemporaryDir dir;
+        const QString line = QStringLiteral("Line %1 tells how %2 met a friend at 5km from the station.\n");
+        QString text, respelled;
+        for (int i = 0; i < 160; ++i) { // long enough for two engines
+            text += line.arg(i).arg(QStringLiteral("Nguyen"));
+            respelled += line.arg(i)
+                             .arg(QStringLiteral("win"))
+                             .replace(QStringLiteral("5km"), QStringLiteral("five kilometres"));
+        }
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        const QString byHand = dir.filePath(QStringLiteral("byhand.txt"));
+        QVERIFY(writeBytes(in, text.toUtf8()) && writeBytes(byHand, respelled.toUtf8()));
+        const QString names = dir.filePath(QStringLiteral("names.tsv"));
+        const QString units = dir.filePath(QStringLiteral("units.tsv"));
+        QVERIFY(writeBytes(names, "find\tsay\nNguyen\twin\n"));
+        QVERIFY(writeBytes(units, "\xEF\xBB\xBFsay\tmatch\tfind\r\nfive kilometres\tregex\t5\\s?km\r\n"));
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        const QString expected = dir.filePath(QStringLiteral("expected.wav"));
+        const Run r =
+            talvaro({"--render", in, out, "--dictionary", names, "--dictionary", units, "--engines", "2"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(talvaro({"--render", byHand, expected, "--engines", "2"}).exitCode, 0);
+        const double ratio = double(audioInfo(out).frames) / double(audioInfo(expected).frames);
+        QVERIFY2(std::abs(ratio - 1.0) < 0.005, qPrintable(QString::number(ratio)));
+        const QString plain = dir.filePath(QStringLiteral("plain.wav"));
+        QCOMPARE(talvaro({"--render", in, plain, "--engines", "2"}).exitCode, 0);
+        const double plainRatio = double(audioInfo(plain).frames) / double(audioInfo(expected).frames);
+        QVERIFY2(std::abs(plainRatio - 1.0) > 0.02, qPrintable(QString::number(plainRatio)));
+
+        const QString bad = dir.filePath(QStringLiteral("bad.tsv"));
+        QVERIFY(writeBytes(bad, "find\tsay\tmatch\nNguyen\twin\tword\n(unclosed\tx\tregex\n"));
+        const QString refused = dir.filePath(QStringLiteral("refused.wav"));
+        const Run b = talvaro({"--render", in, refused, "--dictionary", bad});
+        QCOMPARE(b.exitCode, 1);
+        QVERIFY2(
+            b.err.contains(QStringLiteral("bad.tsv\" cannot be read: line 3: The regular expression is not "
+                                          "valid")),
+            qPrintable(b.err));
+        const Run missing =
+            talvaro({"--render", in, refused, "--dictionary", dir.filePath(QStringLiteral("none"))});
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY2(missing.err.contains(QStringLiteral("the file does not exist")), qPrintable(missing.err));
+        QVERIFY(!QFile::exists(refused));
     }
 
     void rendersMp3FromStandardInput()

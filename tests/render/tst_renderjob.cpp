@@ -1,5 +1,6 @@
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/FileRendering.h"
+#include "platform/speech/PronunciationMatcher.h"
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpeechError.h"
 #include "platform/speech/WavWriter.h"
@@ -259,6 +260,54 @@ private Q_SLOTS:
         QVERIFY2(c > 0.9, qPrintable(QString::number(c)));
     }
 
+    // A pronunciation dictionary reaches the file, spoken by one engine or by workers: the file
+    // is as long as the rendering of the text respelled by hand (within what the engine varies
+    // from run to run), and far from that of the text as written.
+    void dictionaryIsSpokenInTheFile_data()
+    {
+        QTest::addColumn<int>("engines");
+        QTest::newRow("one engine") << 1;
+        QTest::newRow("workers") << 2;
+    }
+
+    void dictionaryIsSpokenInTheFile()
+    {
+        QFETCH(int, engines);
+        QTemporaryDir dir;
+        QString text;
+        QString respelled;
+        // Long enough for workers: more than two engine pieces.
+        for (int i = 0; i < 200; ++i) {
+            const QString line = QStringLiteral("Line %1 tells how %2 met a friend at the station. ");
+            text += line.arg(i).arg(QStringLiteral("Nguyen"));
+            respelled += line.arg(i).arg(QStringLiteral("win"));
+        }
+        RenderRequest r = request(text, dir.filePath(QStringLiteral("dictionary.wav")), engines);
+        r.dictionary = std::make_shared<const PronunciationMatcher>(
+            std::vector<PronunciationEntry>{{QStringLiteral("Nguyen"),
+                                             QStringLiteral("win"),
+                                             PronunciationEntry::Match::Word,
+                                             false,
+                                             PronunciationEntry::Kind::Text,
+                                             {}}});
+        QCOMPARE(RenderJob::run(m_engine, r).status, RenderOutcome::Status::Completed);
+        QCOMPARE(RenderJob::run(m_engine,
+                                request(respelled, dir.filePath(QStringLiteral("respelled.wav")), engines))
+                     .status,
+                 RenderOutcome::Status::Completed);
+        QCOMPARE(RenderJob::run(m_engine, request(text, dir.filePath(QStringLiteral("plain.wav")), engines))
+                     .status,
+                 RenderOutcome::Status::Completed);
+        const Audio withDictionary = readAudio(dir.filePath(QStringLiteral("dictionary.wav")));
+        const Audio byHand = readAudio(dir.filePath(QStringLiteral("respelled.wav")));
+        const Audio plain = readAudio(dir.filePath(QStringLiteral("plain.wav")));
+        QVERIFY(withDictionary.ok && byHand.ok && plain.ok);
+        const double ratio = double(withDictionary.info.frames) / double(byHand.info.frames);
+        QVERIFY2(std::abs(ratio - 1.0) < 0.005, qPrintable(QString::number(ratio)));
+        const double plainRatio = double(plain.info.frames) / double(byHand.info.frames);
+        QVERIFY2(plainRatio > 1.02, qPrintable(QString::number(plainRatio)));
+    }
+
     // The workers make audio far faster than a slow disk takes it. While the file cannot
     // keep up, they wait (their output stays in the pipes) instead of the rendering
     // holding the whole audio in memory; once the disk moves, the file comes out whole.
@@ -267,7 +316,7 @@ private Q_SLOTS:
     void workersWaitForTheDisk()
     {
         QTemporaryDir dir;
-        const UtteranceText text{markupOf(prose(7000)), true, QStringLiteral("gmw/en")};
+        const UtteranceText text{markupOf(prose(7000)), true, QStringLiteral("gmw/en"), {}};
         const ParallelRendering::Workers workers{kProgram, {QStringLiteral("--render-worker")}, 2};
         const auto render = [&](const QString &path, bool holdTheDisk) {
             SpFileStream stream;

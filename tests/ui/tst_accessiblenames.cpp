@@ -8,11 +8,14 @@
 #include "services/TFeedbackForm.h"
 #include "services/TNewVer.h"
 #include "shell/FrameBase.h"
+#include "speech/DictionaryEntryDialog.h"
+#include "speech/DictionaryWindow.h"
 #include "speech/RenderProgressDialog.h"
 #include "speech/TFormURL.h"
 #include "support/ui/WindowFixture.h"
 #include "ui/AboutBox.h"
 #include "ui/KeySettingsPage.h"
+#include "ui/PronunciationCommands.h"
 #include "ui/TTranslateForm.h"
 #include "ui/TabStrip.h"
 #include "ui/Workspace.h"
@@ -113,8 +116,12 @@ struct AllWindows
                                           QUrl(QStringLiteral("https://orvelta.example/download")), fx.shell);
         job = std::make_unique<RenderJob>(WindowFixture::engine(), RenderRequest{});
         progress = std::make_unique<RenderProgressDialog>(*job, window.appContext().catalogue, &window);
-        all = {&window,        batch,          about.get(), chooser.get(),
-               feedback.get(), addVoice.get(), popup.get(), progress.get()};
+        window.pronunciation().showWindow();
+        dictionary = window.pronunciation().window();
+        entry = std::make_unique<DictionaryEntryDialog>(
+            window.appContext().catalogue, fx.dialogs, [](const PronunciationEntry &) {}, &window);
+        all = {&window,        batch,       about.get(),    chooser.get(), feedback.get(),
+               addVoice.get(), popup.get(), progress.get(), dictionary,    entry.get()};
     }
     TAppForm &window;
     TFormBatchConversion *batch;
@@ -125,6 +132,8 @@ struct AllWindows
     std::unique_ptr<TNewVer> popup;
     std::unique_ptr<RenderJob> job;
     std::unique_ptr<RenderProgressDialog> progress;
+    DictionaryWindow *dictionary;
+    std::unique_ptr<DictionaryEntryDialog> entry;
     QList<QWidget *> all;
 };
 
@@ -211,6 +220,11 @@ private Q_SLOTS:
             {in(windows.batch, "ProgressBar1"), german("Progress")},
             {in(windows.batch, "StatusBar1"), german("Status")},
             {in(windows.batch, "RadioWAV"), german("WAV")},
+            {in(windows.dictionary, "EditSearch"), german("Search:")},
+            {in(windows.dictionary, "ListEntries"), german("Entries")},
+            {in(windows.dictionary, "ComboSort"), german("Sort by:")},
+            {in(windows.entry.get(), "EditSay"), german("Say:")},
+            {in(windows.entry.get(), "ComboMatch"), german("Match:")},
         };
         for (const auto &[widget, name] : expected) {
             QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName()));
@@ -237,6 +251,8 @@ private Q_SLOTS:
         QCOMPARE(role(&windows.window), QAccessible::Window);
         QCOMPARE(role(windows.about.get()), QAccessible::Dialog);
         QCOMPARE(nameOf(windows.batch), QStringLiteral("Batch Conversion"));
+        QCOMPARE(role(windows.dictionary), QAccessible::Window);
+        QCOMPARE(nameOf(windows.dictionary), QStringLiteral("Pronunciation Dictionary"));
     }
 
     // A check item in a menu tells a screen reader that it can be checked, and whether it is.

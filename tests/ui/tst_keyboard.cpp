@@ -80,6 +80,8 @@ private Q_SLOTS:
         QTest::newRow("Silence") << "Silence1" << QKeySequence(Qt::CTRL | Qt::Key_I);
         QTest::newRow("Word Wrap") << "WordWrap1" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W);
         QTest::newRow("Help") << "OnlineHelp1" << QKeySequence(Qt::Key_F1);
+        QTest::newRow("Pronunciation Dictionary")
+            << "PronunciationDictionary1" << QKeySequence(Qt::CTRL | Qt::Key_D);
     }
     void everydayCommandsHaveTheirKeys()
     {
