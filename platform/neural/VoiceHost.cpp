@@ -20,9 +20,6 @@ namespace {
 
 constexpr const char *kDamaged = "The program sent a damaged order to a voice host.";
 constexpr int kMostThreads = 16;
-// The most address space a host may take: real voices use up to about a gigabyte, and the
-// runtime's threads and arenas reserve much more than they use.
-constexpr rlim_t kAddressSpace = rlim_t(16) << 30;
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -39,7 +36,10 @@ void limitThisProcess()
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
 #ifndef TALVARO_ASAN // the address sanitizer reserves terabytes of address space
-    const rlimit memory{kAddressSpace, kAddressSpace};
+    // Real voices use up to about a gigabyte; the runtime's threads and arenas reserve
+    // much more address space than they use.
+    constexpr rlim_t addressSpace = rlim_t(16) << 30;
+    const rlimit memory{addressSpace, addressSpace};
     setrlimit(RLIMIT_AS, &memory);
 #endif
 }
