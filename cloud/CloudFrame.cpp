@@ -114,7 +114,7 @@ std::optional<QString> CloudFrame::textOrWarn()
         showBox(translate("WARNING"), translate("Please enter any text."), DialogService::Icon::Warning);
         return std::nullopt;
     }
-    return text;
+    return m_cloud.respelled(memo(), text);
 }
 
 void CloudFrame::sendOrCancel()

@@ -47,7 +47,8 @@ protected:
     // Whether the key may go to the address (ServiceAddresses::keyMayGoTo); when not,
     // the ERROR box says why. An empty key goes anywhere.
     bool keyMayGoTo(const QString &address, const QString &key);
-    // The editor's text in line form; when empty, the focus in the editor and a warning.
+    // The editor's text in line form, respelled by the pronunciation dictionaries; when empty,
+    // the focus in the editor and a warning.
     std::optional<QString> textOrWarn();
     using Handler = std::function<void(const http::Result &)>;
     // The request the user started (one per tab): the busy cursor, and Send turned into

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QPlainTextEdit;
+
 // What the cloud tabs need of the main window besides FrameHost: the key pages, the
 // service address the user set, the folders, and the one prediction every Replicate tab
 // follows. Called on the UI thread only.
@@ -26,4 +28,8 @@ public:
     virtual QString programFolder() const = 0;
     // CurrentPredictionId: the prediction the timers of all Replicate tabs read.
     virtual QString &currentPredictionId() = 0;
+    // A tab's text as the user's pronunciation dictionaries respell it (its document's and the
+    // global one), for a service that reads plain text: entries of phonemes leave their words
+    // as written.
+    virtual QString respelled(const QPlainTextEdit *editor, const QString &text) = 0;
 };

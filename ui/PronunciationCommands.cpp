@@ -1,6 +1,7 @@
 #include "ui/PronunciationCommands.h"
 
 #include "opener/DocumentOpener.h"
+#include "platform/speech/Respelling.h"
 #include "shell/FrameBase.h"
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
@@ -28,6 +29,12 @@ QString PronunciationCommands::currentDocument() const
 {
     const FrameBase *frame = m_ctx.host.currentFrame();
     return frame ? m_ctx.opener.documentFile(frame->memo()) : QString();
+}
+
+QString PronunciationCommands::respelled(const QPlainTextEdit *editor, const QString &text) const
+{
+    const auto matcher = m_dictionaries->matcherFor(m_ctx.opener.documentFile(editor));
+    return matcher ? Pronunciation::respelled(*matcher, text) : text;
 }
 
 void PronunciationCommands::showWindow()

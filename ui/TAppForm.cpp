@@ -78,6 +78,11 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
     firstShowTimer->start(1);
 }
 
+QString TAppForm::respelled(const QPlainTextEdit *editor, const QString &text)
+{
+    return m_pronunciation ? m_pronunciation->respelled(editor, text) : text;
+}
+
 TAppForm::~TAppForm()
 {
     // The frames go first, while the window they reach through FrameHost is whole (a

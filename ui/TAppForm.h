@@ -58,6 +58,7 @@ public:
     QString audioFolder() const override { return m_audioFolder.path(); }
     QString programFolder() const override { return m_ctx.programFolder; }
     QString &currentPredictionId() override { return m_currentPredictionId; }
+    QString respelled(const QPlainTextEdit *editor, const QString &text) override;
 
     const MainMenu &menu() const { return m_menu; }
     // What the language chooser is made with.

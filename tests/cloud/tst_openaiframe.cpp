@@ -49,6 +49,15 @@ struct OpenAITab
 class TestOpenAIFrame : public QObject
 {
     Q_OBJECT
+
+    // The server answers every request for speech with the MP3 and is started.
+    void answerWithAudio(LocalHttpServer &server)
+    {
+        server.server().Post("/v1/audio/speech", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content(m_mp3.toStdString(), "audio/mpeg");
+        });
+        server.start();
+    }
 private Q_SLOTS:
     void initTestCase()
     {
@@ -61,10 +70,7 @@ private Q_SLOTS:
     void sendPostsTheTextAndKeepsTheAudio()
     {
         LocalHttpServer server;
-        server.server().Post("/v1/audio/speech", [&](const httplib::Request &, httplib::Response &res) {
-            res.set_content(m_mp3.toStdString(), "audio/mpeg");
-        });
-        server.start();
+        answerWithAudio(server);
         OpenAITab tab(server.baseUrl(), QStringLiteral("  ") + Key + QStringLiteral("\t"));
         tab.frame->modelList()->setCurrentText(QStringLiteral("TTS-1-HD"));
         tab.frame->voiceList()->setCurrentText(QStringLiteral("Shimmer"));
@@ -85,6 +91,21 @@ private Q_SLOTS:
         QVERIFY(!tab.frame->saveButton()->isHidden());
         QVERIFY(tab.host.scriptedDialogs.messages.isEmpty());
         QCOMPARE(tab.host.busyDepth, 0);
+    }
+
+    // The text goes as the window's dictionaries respell it, and the editor keeps what was typed.
+    void theRespelledTextIsSent()
+    {
+        LocalHttpServer server;
+        answerWithAudio(server);
+        OpenAITab tab(server.baseUrl());
+        tab.host.respell = [](const QString &text) { return QString(text).replace(u"Hi"_qs, u"Hello"_qs); };
+
+        QVERIFY(sendAndWait(tab.frame));
+
+        QCOMPARE(server.received().value(0).body,
+                 QByteArray(R"({"input": "Hello\r\n", "model": "tts-1", "voice": "alloy"})"));
+        QCOMPARE(tab.frame->memo()->toPlainText(), u"Hi"_qs);
     }
 
     void refusalsShowAnErrorAndLeaveNoAudio_data()
@@ -139,10 +160,7 @@ private Q_SLOTS:
     void emptyKeyAsksForCredentialsOnlyOnOpenAisHost()
     {
         LocalHttpServer server;
-        server.server().Post("/v1/audio/speech", [&](const httplib::Request &, httplib::Response &res) {
-            res.set_content(m_mp3.toStdString(), "audio/mpeg");
-        });
-        server.start();
+        answerWithAudio(server);
         OpenAITab tab(server.baseUrl(), QStringLiteral(" \t "));
         tab.host.address = QStringLiteral("https://api.openai.com/");
 
@@ -180,10 +198,7 @@ private Q_SLOTS:
     void typedModelAndVoiceGoOutAsTyped()
     {
         LocalHttpServer server;
-        server.server().Post("/v1/audio/speech", [&](const httplib::Request &, httplib::Response &res) {
-            res.set_content(m_mp3.toStdString(), "audio/mpeg");
-        });
-        server.start();
+        answerWithAudio(server);
         OpenAITab tab(server.baseUrl());
         tab.frame->modelList()->setEditText(QStringLiteral("Kokoro"));
         tab.frame->voiceList()->setEditText(QStringLiteral("af_Bella"));
@@ -223,10 +238,7 @@ private Q_SLOTS:
     void playRunsToTheEndAndSaveCopies()
     {
         LocalHttpServer server;
-        server.server().Post("/v1/audio/speech", [&](const httplib::Request &, httplib::Response &res) {
-            res.set_content(m_mp3.toStdString(), "audio/mpeg");
-        });
-        server.start();
+        answerWithAudio(server);
         OpenAITab tab(server.baseUrl());
         QVERIFY(sendAndWait(tab.frame));
 

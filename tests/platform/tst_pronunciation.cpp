@@ -1,4 +1,5 @@
 #include "platform/speech/PronunciationMatcher.h"
+#include "platform/speech/Respelling.h"
 #include "platform/speech/SapiMarkup.h"
 #include "support/PieceAudio.h"
 #include "support/espeak_session.h"
@@ -184,6 +185,43 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(rewritten(PronunciationMatcher(entries), text), expected);
+    }
+
+    // For a voice that reads plain text only: respellings in place, phonemes left as written.
+    void respellingsForPlainTextVoices_data()
+    {
+        QTest::addColumn<std::vector<PronunciationEntry>>("entries");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("a word") << std::vector{entry("Nguyen", "win")} << "Mr Nguyen and Mr nguyen."
+                                << "Mr win and Mr win.";
+        QTest::newRow("groups of an expression")
+            << std::vector{entry("(\\d+) ?km\\b", "\\1 kilometres", Match::Regex)} << "5km, then 12 km."
+            << "5 kilometres, then 12 kilometres.";
+        QTest::newRow("phonemes keep their text and hide what they cover")
+            << std::vector{entry("New York", "nu:j'O@k", Match::Text, false, Kind::Phonemes),
+                           entry("York", "Yorick")}
+            << "New York, York"
+            << "New York, Yorick";
+        QTest::newRow("what was said is not looked at again")
+            << std::vector{entry("a", "b"), entry("b", "c")} << "a b"
+            << "b c";
+        QTest::newRow("nothing found") << std::vector{entry("x", "y")} << "abc"
+                                       << "abc";
+        QTest::newRow("a lone surrogate stays")
+            << std::vector{entry("cat", "dog")} << QString(QChar(0xD800)) + u" cat"
+            << QString(QChar(0xD800)) + u" dog";
+        QTest::newRow("a match at the very end") << std::vector{entry("end", "finish")} << "the end"
+                                                 << "the finish";
+    }
+
+    void respellingsForPlainTextVoices()
+    {
+        QFETCH(std::vector<PronunciationEntry>, entries);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Pronunciation::respelled(PronunciationMatcher(entries), text), expected);
     }
 
     // Many entries at once: each found where a plain search for it alone finds it.

@@ -71,6 +71,32 @@ private Q_SLOTS:
         QCOMPARE(saidFor(w.classicSpeech().pronunciationFor(first), QStringLiteral("Nguyen")), u"win"_qs);
     }
 
+    // A cloud tab holding a document sends its text respelled by that document's dictionary and
+    // the global one; phonemes mean nothing to the services, so their words go as written.
+    void cloudTabsAreRespelledByTheirDocument()
+    {
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        PronunciationDictionaries &dictionaries = w.pronunciation().dictionaries();
+        const QString book = m_dir.filePath(QStringLiteral("cloudbook.txt"));
+        QVERIFY(writeBytes(book, "Nguyen came by."));
+        dictionaries.setEntries({}, {entry("Nguyen", "global"), entry("came", "kame"),
+                                     PronunciationEntry{"by",
+                                                        "b'aI",
+                                                        PronunciationEntry::Match::Word,
+                                                        false,
+                                                        PronunciationEntry::Kind::Phonemes,
+                                                        {}}});
+        dictionaries.setEntries(book, {entry("Nguyen", "win")});
+
+        w.YeniSekmeOlusturAI();
+        QCOMPARE(w.workspace().currentFrame()->kind(), FrameBase::Kind::OpenAI);
+        MemoEditor *memo = w.workspace().currentFrame()->memo();
+        QCOMPARE(w.respelled(memo, QStringLiteral("Nguyen came by.")), u"global kame by."_qs);
+        QVERIFY(w.documentOpener().DosyaAc(book, memo));
+        QCOMPARE(w.respelled(memo, memo->toPlainText()), u"win kame by."_qs);
+    }
+
     void menuOpensTheWindowOnTheCurrentDocument()
     {
         WindowFixture fx;

@@ -5,6 +5,7 @@
 #include "support/shell/TestFrameHost.h"
 
 #include <QStringList>
+#include <functional>
 
 class CloudFrame;
 class OpenAIFrame;
@@ -29,6 +30,8 @@ public:
     QString address;           // the OpenAI page's "API Address"
     QStringList keyPagesShown; // "OpenAI" or "Replicate", once per showKeyPage()
     QString predictionId;      // CurrentPredictionId
+    // What respelled() does to a tab's text (none: it stays as it is).
+    std::function<QString(const QString &)> respell;
 
     // FrameHost
     QString openAiKey() const override { return openAiKeyText; }
@@ -41,6 +44,10 @@ public:
     QString audioFolder() const override { return m_audio.path(); }
     QString programFolder() const override { return folder(); }
     QString &currentPredictionId() override { return predictionId; }
+    QString respelled(const QPlainTextEdit *, const QString &text) override
+    {
+        return respell ? respell(text) : text;
+    }
 
 private:
     void add(FrameBase *frame);
