@@ -42,8 +42,11 @@ configure() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
+# Most tests wait on speech played in real time and use little of a core, so more of them run
+# at once than there are cores (TALVARO_TEST_JOBS changes it).
+test_jobs=${TALVARO_TEST_JOBS:-$((jobs * 3))}
 run_tests() {
-  scripts/with-audio.sh ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
+  scripts/with-audio.sh ctest --test-dir "$1" --output-on-failure -j "$test_jobs" --timeout 600
 }
 
 # The normal build without debug information: the tests need none, and it halves the time
