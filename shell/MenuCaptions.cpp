@@ -2,6 +2,7 @@
 
 #include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
+#include "shell/CheckItemAccessibility.h"
 
 #include <QAction>
 #include <QMenu>
@@ -86,6 +87,9 @@ void translate(QWidget *menuOrBar, const TextCatalogue &catalogue)
         if (items[i]->isSeparator())
             continue;
         items[i]->setText(unique[i]);
+        if (items[i]->isCheckable())
+            CheckItemAccessibility::describe(items[i], catalogue.translate("checked"),
+                                             catalogue.translate("not checked"));
         if (QMenu *sub = items[i]->menu())
             translate(sub, catalogue);
     }

@@ -25,7 +25,8 @@ QAction *addFixedItem(QMenu *menu, const char *name, const char *caption);
 
 // Every caption of the menu (or bar) and its submenus in the interface language, each
 // with a mnemonic no other item of its menu has. Items added another way keep their text
-// and only gain a free mark.
+// and only gain a free mark. A check item's state is told to a screen reader in the same
+// language (CheckItemAccessibility).
 void translate(QWidget *menuOrBar, const TextCatalogue &catalogue);
 
 // The marked English caption an item was made with; empty for other items.

@@ -3,6 +3,7 @@
 // speaks, in the interface language; a list is named by a label, as screen readers on this
 // desktop expect; windows are windows, the update popup a notification.
 #include "batch/TFormBatchConversion.h"
+#include "core/Mnemonics.h"
 #include "platform/speech/EspeakEngine.h"
 #include "render/RenderJob.h"
 #include "services/TFeedbackForm.h"
@@ -107,7 +108,7 @@ struct AllWindows
         window.YeniSekmeOlusturAI();
         window.YeniSekmeOlusturReplicate();
         batch = window.openBatchConversion();
-        about = std::make_unique<AboutBox>(window.appContext().catalogue, &window);
+        about = std::make_unique<AboutBox>(window.appContext().catalogue, fx.shell, &window);
         chooser = std::make_unique<TTranslateForm>(window.appContext(), &window);
         feedback = std::make_unique<TFeedbackForm>(window.appContext().catalogue, fx.dialogs, &window);
         addVoice = std::make_unique<TFormURL>(window.appContext().catalogue,
@@ -255,10 +256,31 @@ private Q_SLOTS:
         QCOMPARE(nameOf(windows.dictionary), QStringLiteral("Pronunciation Dictionary"));
     }
 
-    // A check item in a menu tells a screen reader that it can be checked, and whether it is.
+    // A check item in a menu tells a screen reader that it can be checked, and whether it is:
+    // in its state, and in its description in the interface language (what AT-SPI passes on
+    // from Qt 6.4), as the language file words it.
+    void checkItemsSayTheirState_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QString>("notChecked");
+        QTest::newRow("English") << QString() << QStringLiteral("checked") << QStringLiteral("not checked");
+        QStringList lines;
+        for (const QString &file : QDir(shippedFolder).entryList({QStringLiteral("*.lang.txt")})) {
+            QVERIFY(TextCatalogue::readLines(shippedFolder + u'/' + file, lines));
+            QTest::newRow(qPrintable(file))
+                << file << TextCatalogue::TranslateFromList(QStringLiteral("checked"), lines)
+                << TextCatalogue::TranslateFromList(QStringLiteral("not checked"), lines);
+        }
+    }
     void checkItemsSayTheirState()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, checked);
+        QFETCH(QString, notChecked);
+        QVERIFY(!checked.isEmpty() && !notChecked.isEmpty() && checked != notChecked);
         WindowFixture fx;
+        loadShipped(fx, language);
         TAppForm &w = fx.start();
         int seen = 0;
         for (QMenu *menu : w.findChildren<QMenu *>()) {
@@ -268,9 +290,15 @@ private Q_SLOTS:
                 auto *action = qobject_cast<QAction *>(item->object());
                 if (!action || !action->isCheckable())
                     continue;
-                const QAccessible::State state = item->state();
-                QVERIFY2(state.checkable, qPrintable(action->objectName()));
-                QCOMPARE(bool(state.checked), action->isChecked());
+                QCOMPARE(item->role(), QAccessible::MenuItem);
+                QCOMPARE(item->text(QAccessible::Name), Mnemonics::withoutMark(action->text()));
+                QVERIFY2(item->state().checkable, qPrintable(action->objectName()));
+                for (int flip = 0; flip < 2; ++flip) {
+                    QCOMPARE(bool(item->state().checked), action->isChecked());
+                    QCOMPARE(item->text(QAccessible::Description),
+                             action->isChecked() ? checked : notChecked);
+                    action->setChecked(!action->isChecked());
+                }
                 ++seen;
             }
         }
