@@ -6,10 +6,13 @@
 #include "services/ServiceIcons.h"
 #include "shell/AccessibleRole.h"
 #include "shell/AppIcon.h"
+#include "shell/Contrast.h"
 #include "shell/GeneralErrorHandler.h"
+#include "shell/LinkButton.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -66,15 +69,12 @@ TNewVer::TNewVer(const TextCatalogue &catalogue, const QString &newVersion, QUrl
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    m_link = new QLabel(linkText, this);
+    m_link = new LinkButton(linkText, this);
     m_link->setObjectName(QStringLiteral("Label2"));
+    m_link->setForegroundRole(QPalette::WindowText); // coloured by updateLinkColour
     m_link->setAlignment(Qt::AlignCenter);
     m_link->setWordWrap(true);
-    m_link->setCursor(Qt::PointingHandCursor);
-    QFont underlined = m_link->font();
-    underlined.setUnderline(true);
-    m_link->setFont(underlined);
-    m_link->installEventFilter(this);
+    connectGuarded(m_link, &LinkButton::clicked, this, [this] { openDownload(); });
     // Presses on the picture and the title reach the popup, which drags.
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -82,9 +82,11 @@ TNewVer::TNewVer(const TextCatalogue &catalogue, const QString &newVersion, QUrl
     m_close->setObjectName(QStringLiteral("SpeedButton1"));
     m_close->setFixedSize(22, 22);
     m_close->setAutoRaise(true);
-    m_close->setIcon(ServiceIcons::icon("close"));
+    m_close->setIcon(ServiceIcons::icon("close", Contrast::atLeast(palette().color(QPalette::WindowText),
+                                                                   palette().color(QPalette::Window),
+                                                                   Contrast::forLines)));
     m_close->setAccessibleName(catalogue.translate("Close"));
-    m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setFocusPolicy(Qt::StrongFocus);
     connectGuarded(m_close, &QToolButton::clicked, this, [this] { close(); });
 
     auto *texts = new QVBoxLayout;
@@ -117,6 +119,11 @@ TNewVer::TNewVer(const TextCatalogue &catalogue, const QString &newVersion, QUrl
     connectGuarded(m_hoverTimer, &QTimer::timeout, this, [this] { updateLinkColour(); });
     m_hoverTimer->start();
     updateLinkColour();
+    // Remembers where the focus came from, to give it back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now && isAncestorOf(now) && old && !isAncestorOf(old) && old != this)
+            m_focusBefore = old;
+    });
     QTimer::singleShot(1, this, [this] { guarded([this] { unfold(); }); });
 }
 
@@ -143,8 +150,25 @@ void TNewVer::foldAndClose()
 
 void TNewVer::countDown()
 {
+    // Someone reading it by keyboard or screen reader gets all the time they need.
+    if (holdsFocus())
+        return;
     if (--m_countdown <= 0)
         foldAndClose();
+}
+
+bool TNewVer::holdsFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void TNewVer::giveFocusBack()
+{
+    if (!holdsFocus() || !m_focusBefore)
+        return;
+    m_focusBefore->window()->activateWindow();
+    m_focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 void TNewVer::updateLinkColour()
@@ -161,20 +185,46 @@ void TNewVer::openDownload()
     close();
 }
 
-bool TNewVer::eventFilter(QObject *watched, QEvent *event)
+bool TNewVer::event(QEvent *event)
 {
-    if (watched == m_link) {
-        // The link never starts a drag; a left click on it opens the page.
-        if (event->type() == QEvent::MouseButtonPress)
-            return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && m_link->rect().contains(mouse->position().toPoint()))
-                guarded([this] { openDownload(); });
+    // Escape and F6 are the popup's own while it has the focus, not the window's keys.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_F6) {
+            event->accept();
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QWidget::event(event);
+}
+
+void TNewVer::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_F6:
+        giveFocusBack();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The close button takes Space as any button does; Enter too, as the link does.
+        if (m_close->hasFocus()) {
+            m_close->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TNewVer::closeEvent(QCloseEvent *event)
+{
+    giveFocusBack();
+    QWidget::closeEvent(event);
 }
 
 void TNewVer::mousePressEvent(QMouseEvent *event)

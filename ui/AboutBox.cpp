@@ -4,13 +4,17 @@
 #include "core/MakerAddresses.h"
 #include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
+#include "platform/SystemShell.h"
 #include "shell/AppIcon.h"
+#include "shell/LinkButton.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,14 +41,6 @@ constexpr Library libraries[] = {
     {"ONNX Runtime (neural voices)", "MIT licence"},
 };
 
-QLabel *link(const QString &address, QWidget *parent)
-{
-    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()), parent);
-    label->setOpenExternalLinks(true);
-    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    return label;
-}
-
 } // namespace
 
 QIcon AboutBox::programIcon()
@@ -61,7 +57,15 @@ QString AboutBox::fullVersion()
         .arg(TALVARO_VERSION_TWEAK);
 }
 
-AboutBox::AboutBox(const TextCatalogue &c, QWidget *parent) : QDialog(parent)
+LinkButton *AboutBox::link(const QString &address)
+{
+    auto *button = new LinkButton(address, this);
+    connect(button, &LinkButton::clicked, this, [this, address] { m_shell.openUrl(QUrl(address)); });
+    return button;
+}
+
+AboutBox::AboutBox(const TextCatalogue &c, SystemShell &shell, QWidget *parent)
+    : QDialog(parent), m_shell(shell)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(Mnemonics::withoutMark(c.translate("About...")));
@@ -80,7 +84,10 @@ AboutBox::AboutBox(const TextCatalogue &c, QWidget *parent) : QDialog(parent)
         auto *label = new QLabel(caption, this);
         label->setBuddy(value);
         facts->addWidget(label, r, 0);
-        facts->addWidget(value, r, 1);
+        // Plain values start where a link's text does, and a link is only as wide as its text.
+        if (auto *plain = qobject_cast<QLabel *>(value))
+            plain->setContentsMargins(LinkButton::textInset, 0, 0, 0);
+        facts->addWidget(value, r, 1, Qt::AlignLeft | Qt::AlignVCenter);
     };
     auto *version = new QLabel(fullVersion(), this);
     version->setObjectName(QStringLiteral("AboutVersion"));
@@ -88,8 +95,12 @@ AboutBox::AboutBox(const TextCatalogue &c, QWidget *parent) : QDialog(parent)
     row(c.translate("Version:"), version);
     row(c.translate("Maker:"), new QLabel(AppIdentity::companyName(), this));
     const QString helpPage = MakerAddresses::helpBase() + product.toLower().replace(u' ', u'-') + u'/';
-    row(c.translate("Help:"), link(helpPage, this));
-    row(c.translate("Home page:"), link(MakerAddresses::site(), this));
+    m_help = link(helpPage);
+    m_help->setObjectName(QStringLiteral("AboutHelp"));
+    row(c.translate("Help:"), m_help);
+    m_home = link(MakerAddresses::site());
+    m_home->setObjectName(QStringLiteral("AboutHome"));
+    row(c.translate("Home page:"), m_home);
 
     auto *licences = new QPlainTextEdit(this);
     licences->setObjectName(QStringLiteral("AboutLicences"));
@@ -102,6 +113,8 @@ AboutBox::AboutBox(const TextCatalogue &c, QWidget *parent) : QDialog(parent)
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // The box opens with OK in the focus, so Enter closes it, not a link before it.
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;

@@ -13,6 +13,7 @@
 #include "services/UpdateCheckerStore.h"
 #include "shell/AppIcon.h"
 #include "shell/GeneralErrorHandler.h"
+#include "shell/ReadableStyle.h"
 #include "shell/WidgetDialogs.h"
 #include "ui/StartArguments.h"
 #include "ui/TAppForm.h"
@@ -30,6 +31,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationDisplayName(QStringLiteral("Talvaro"));
     setApplicationVersion(AppIdentity::AppVersionText());
     setWindowIcon(appIcon());
+    // Focus and slider ticks seen on every theme.
+    ReadableStyle::install();
     // The menu entry that started us, so desktops group our windows under its icon.
     setDesktopFileName(QStringLiteral("example.orvelta.Talvaro"));
     // An error's text may quote a server or a file: shown as the other messages are, plain and cut.

@@ -46,6 +46,6 @@ void HelpCommands::openFeedback()
 
 void HelpCommands::openAbout()
 {
-    AboutBox box(m_app.catalogue, m_window);
+    AboutBox box(m_app.catalogue, m_app.shell, m_window);
     box.exec();
 }

@@ -73,6 +73,8 @@ QList<KeyboardNavigation::Pane> KeyboardNavigation::panes() const
         out.append({frame->memo()});
         out.append({frame, frame->memo()});
     }
+    if (QWidget *popup = m_ctx.notification())
+        out.append({popup});
     return out;
 }
 
@@ -96,5 +98,9 @@ void KeyboardNavigation::stepPane(int step)
         return;
     const int count = int(targets.size());
     const int next = current < 0 ? editor : (current + step + count) % count;
-    targets[next]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget *target = targets[next];
+    // A part in a window of its own (the popup) takes the keyboard with its window.
+    if (!target->isActiveWindow())
+        target->window()->activateWindow();
+    target->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }

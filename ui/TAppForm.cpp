@@ -8,6 +8,8 @@
 #include "opener/DocumentOpener.h"
 #include "platform/SystemShell.h"
 #include "platform/speech/SpVoice.h"
+#include "services/TNewVer.h"
+#include "services/UpdateNotifier.h"
 #include "shell/DialogService.h"
 #include "shell/FrameBase.h"
 #include "shell/GeneralErrorHandler.h"
@@ -146,7 +148,8 @@ void TAppForm::connectCommands()
          [this] {
              return QList<QWidget *>{m_keyPages->openAiPage(), m_keyPages->replicatePage()};
          },
-         [this] { return m_batch->holdsTab(); }});
+         [this] { return m_batch->holdsTab(); },
+         [this]() -> QWidget * { return m_help->updates()->popup(); }});
     connectGuarded(m_strip, &TabStrip::addClicked, this, [this] { createDefaultTab(); });
     connectGuarded(m_workspace, &Workspace::tabChanged, this, [this] { MainMenuDuzelt(); });
     connect(m_workspace, &Workspace::lastTabClosing, this, [this] { m_ctx.shell.quit(); });

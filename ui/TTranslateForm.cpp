@@ -7,6 +7,7 @@
 #include "platform/SystemShell.h"
 #include "shell/DialogService.h"
 #include "shell/GeneralErrorHandler.h"
+#include "shell/LinkButton.h"
 #include "shell/MenuCaptions.h"
 #include "shell/ScreenPlacement.h"
 #include "ui/LanguageFlags.h"
@@ -79,16 +80,10 @@ void TTranslateForm::buildControls()
     connect(m_credits, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_creditsMenu->exec(m_credits->viewport()->mapToGlobal(at)); });
 
-    // The link is a flat button so the keyboard reaches it too.
-    m_contribute = new QPushButton(c.translate("Contribute to Translation"), this);
+    m_contribute = new LinkButton(c.translate("Contribute to Translation"), this);
     m_contribute->setObjectName(QStringLiteral("Label3"));
-    m_contribute->setFlat(true);
-    m_contribute->setAutoDefault(false);
-    m_contribute->setCursor(Qt::PointingHandCursor);
     m_contribute->setToolTip(MakerAddresses::translationsPage());
-    m_contribute->setStyleSheet(
-        QStringLiteral("QPushButton { color: #0000ff; text-decoration: underline; border: none; }"));
-    connect(m_contribute, &QPushButton::clicked, this,
+    connect(m_contribute, &LinkButton::clicked, this,
             [this] { m_ctx.shell.openUrl(QUrl(MakerAddresses::translationsPage())); });
 
     m_ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), c.translate("OK"), this);

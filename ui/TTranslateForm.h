@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class LinkButton;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -24,7 +25,7 @@ public:
     QComboBox *languageList() const { return m_list; }
     QPlainTextEdit *creditsBox() const { return m_credits; }
     QPushButton *okButton() const { return m_ok; }
-    QPushButton *contributeLink() const { return m_contribute; }
+    LinkButton *contributeLink() const { return m_contribute; }
     QMenu *creditsMenu() const { return m_creditsMenu; }
 
 private:
@@ -39,9 +40,9 @@ private:
     QComboBox *m_list = nullptr;         // ComboBox1
     QPlainTextEdit *m_credits = nullptr; // RichEdit1
     QMenu *m_creditsMenu = nullptr;
-    QPushButton *m_contribute = nullptr; // Label3
-    QPushButton *m_ok = nullptr;         // Button1
-    QLabel *m_languageLabel = nullptr;   // Label1
-    QLabel *m_creditsLabel = nullptr;    // Label2
+    LinkButton *m_contribute = nullptr; // Label3
+    QPushButton *m_ok = nullptr;        // Button1
+    QLabel *m_languageLabel = nullptr;  // Label1
+    QLabel *m_creditsLabel = nullptr;   // Label2
     QString m_openedLanguage;
 };

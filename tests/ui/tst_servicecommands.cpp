@@ -4,17 +4,22 @@
 #include "services/TFeedbackForm.h"
 #include "services/TNewVer.h"
 #include "services/UpdateNotifier.h"
+#include "shell/FrameBase.h"
+#include "shell/LinkButton.h"
+#include "shell/MemoEditor.h"
 #include "support/LocalHttpServer.h"
 #include "support/SilentServer.h"
 #include "support/ui/WindowFixture.h"
 #include "ui/Workspace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -75,6 +80,42 @@ private Q_SLOTS:
         item->trigger();
         QVERIFY(readFile(fx.folder() + QStringLiteral("updatecheck.ini"))
                     .contains(QStringLiteral("ShowUpdate=1")));
+    }
+
+    // F6 from the window's last part reaches the popup; F6 there goes back; Escape closes it
+    // and the keyboard is where it was.
+    void f6ReachesThePopup()
+    {
+        UpdateService service("<version>4.4</version>\n<url>https://orvelta.example/get/4.4</url>");
+        WindowFixture fx;
+        TAppForm &w = fx.start();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.updates()->popup() != nullptr, 15000);
+        QPointer<TNewVer> popup = w.updates()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        // The test platform activates every window it shows; a desktop leaves the popup inactive.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.workspace().currentFrame()->memo()->setFocus();
+        QVERIFY(QTest::qWaitFor([&w] { return w.workspace().currentFrame()->memo()->hasFocus(); }));
+        // The editor, the controls below it, then the popup.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QWidget *control = QApplication::focusWidget();
+        QVERIFY(control && w.isAncestorOf(control));
+        QTest::keyClick(control, Qt::Key_F6);
+        QTRY_COMPARE(QApplication::focusWidget(), popup->link());
+        QTest::keyClick(popup->link(), Qt::Key_F6);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        QVERIFY(popup);
+        QTest::keyClick(control, Qt::Key_F6);
+        QTRY_COMPARE(QApplication::focusWidget(), popup->link());
+        QTest::keyClick(popup->link(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), popup->closeButton());
+        QTest::keyClick(popup->closeButton(), Qt::Key_Escape);
+        QTRY_VERIFY(popup.isNull());
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        QVERIFY(fx.shell.openedUrls.isEmpty());
     }
 
     void switchedOffShowsUncheckedAfterTheCheck()

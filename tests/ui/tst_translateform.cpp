@@ -1,5 +1,6 @@
 // The language chooser: its list, flags and credits, and OK, which stores the choice
 // and restarts the program through "start.sh".
+#include "shell/LinkButton.h"
 #include "support/FileBytes.h"
 #include "support/ui/WindowFixture.h"
 #include "ui/LanguageFlags.h"

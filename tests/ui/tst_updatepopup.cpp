@@ -1,12 +1,15 @@
 // The update popup.
 #include "core/TextCatalogue.h"
 #include "services/TNewVer.h"
+#include "shell/LinkButton.h"
 #include "support/SilentServer.h"
 #include "support/ui/WindowFixture.h"
 #include "ui/Workspace.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -30,6 +33,31 @@ struct Popup
         popup = new TNewVer(catalogue, QStringLiteral("4.4"), address, shell);
     }
     ~Popup() { delete popup.data(); }
+};
+
+void showActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qFatal("a window never became active");
+}
+
+// A popup shown over a window whose field has the focus, then given the focus as F6 gives
+// it.
+struct FocusedPopup : Popup
+{
+    FocusedPopup()
+    {
+        showActive(&window);
+        field->setFocus();
+        if (!QTest::qWaitFor([this] { return popup && popup->isVisible(); }))
+            qFatal("the popup never showed");
+        showActive(popup);
+        popup->link()->setFocus(Qt::TabFocusReason);
+    }
+    QWidget window;
+    QLineEdit *field = new QLineEdit(&window);
 };
 
 } // namespace
@@ -106,6 +134,61 @@ private Q_SLOTS:
         QCOMPARE(p.popup->pos(), before);
     }
 
+    // Tab moves between the link and the close button; Escape closes the popup and gives the
+    // focus back to where it was.
+    void keyboardReachesLinkAndClose()
+    {
+        FocusedPopup p;
+        QCOMPARE(QApplication::focusWidget(), p.popup->link());
+        QTest::keyClick(p.popup->link(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p.popup->closeButton());
+        QTest::keyClick(p.popup->closeButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p.popup->link());
+        QTest::keyClick(p.popup->link(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), p.popup->closeButton());
+        QTest::keyClick(p.popup->closeButton(), Qt::Key_Escape);
+        QTRY_VERIFY(p.popup.isNull());
+        QTRY_COMPARE(QApplication::focusWidget(), p.field);
+        QVERIFY(p.shell.openedUrls.isEmpty());
+    }
+
+    void enterAndSpaceUseTheControl_data()
+    {
+        QTest::addColumn<bool>("onLink");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Enter on the link") << true << int(Qt::Key_Return) << true;
+        QTest::newRow("Space on the link") << true << int(Qt::Key_Space) << true;
+        QTest::newRow("Enter on the close button") << false << int(Qt::Key_Return) << false;
+        QTest::newRow("Space on the close button") << false << int(Qt::Key_Space) << false;
+    }
+    void enterAndSpaceUseTheControl()
+    {
+        QFETCH(bool, onLink);
+        QFETCH(int, key);
+        QFETCH(bool, opens);
+        FocusedPopup p;
+        QWidget *control = onLink ? static_cast<QWidget *>(p.popup->link()) : p.popup->closeButton();
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key(key));
+        QTRY_VERIFY(p.popup.isNull());
+        QCOMPARE(p.shell.openedUrls.size(), opens ? 1 : 0);
+        QTRY_COMPARE(QApplication::focusWidget(), p.field);
+    }
+
+    // F6 leaves the popup open and gives the focus back; while the focus is in it, the popup
+    // stays past its eleven seconds' pace, and counts on once the focus has gone.
+    void focusHoldsTheCountdown()
+    {
+        FocusedPopup p;
+        QTest::qWait(2500);
+        QCOMPARE(p.popup->countdown(), TNewVer::seconds);
+        QTest::keyClick(p.popup->link(), Qt::Key_F6);
+        QTRY_COMPARE(QApplication::focusWidget(), p.field);
+        QVERIFY(p.popup);
+        QTRY_VERIFY(p.popup->countdown() < TNewVer::seconds);
+    }
+
     // Eleven seconds after it was made the popup folds and closes, pointer or not.
     void closesItselfAfterElevenSeconds()
     {
@@ -114,6 +197,10 @@ private Q_SLOTS:
         Popup p;
         QTRY_VERIFY(p.popup->isVisible()); // shown a moment after it was made
         QVERIFY(QTest::qWaitForWindowExposed(p.popup));
+        // The test platform activates every window it shows; on a desktop the popup stays
+        // inactive, and the focus elsewhere.
+        QWidget elsewhere;
+        showActive(&elsewhere);
         QTest::mouseMove(p.popup->link());
         QTRY_COMPARE(p.popup->link()->palette().color(QPalette::WindowText),
                      p.popup->palette().color(QPalette::Highlight));
