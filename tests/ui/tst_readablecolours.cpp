@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -172,7 +173,6 @@ private Q_SLOTS:
                                         d.chooser->contributeLink()};
         for (LinkButton *link : links) {
             // Without the focus: its frame is of another colour.
-            link->clearFocus();
             const QImage window = grabbed(link->window());
             const QRect area(link->mapTo(link->window(), QPoint(0, 0)), link->size());
             const QColor background = mostFrequent(window, area);
@@ -260,6 +260,33 @@ private Q_SLOTS:
                 if (Contrast::ratio(QColor(image.pixel(x, y)), background) >= Contrast::forLines)
                     ++standingOut;
         QVERIFY2(standingOut >= 12, qPrintable(QString::number(standingOut)));
+    }
+
+    // The About box's values start at one line, the links as the others: measured on the
+    // drawn text, the leftmost column that is not background in each value's row.
+    void aboutValuesLineUp()
+    {
+        Dialogs d(QApplication::style()->standardPalette());
+        showActive(d.about.get());
+        const QImage box = grabbed(d.about.get());
+        const auto firstInk = [&box, &d](QWidget *value) {
+            const QRect row(value->mapTo(d.about.get(), QPoint(0, 0)), value->size());
+            const QColor background = mostFrequent(box, row);
+            for (int x = 0; x < box.width(); ++x)
+                for (int y = row.top(); y <= row.bottom(); ++y)
+                    if (x >= row.left() && QColor(box.pixel(x, y)) != background)
+                        return x;
+            return -1;
+        };
+        const int version = firstInk(d.about->findChild<QLabel *>(QStringLiteral("AboutVersion")));
+        QVERIFY(version > 0);
+        for (LinkButton *link : {d.about->helpLink(), d.about->homeLink()}) {
+            QVERIFY2(qAbs(firstInk(link) - version) <= 1,
+                     qPrintable(QStringLiteral("%1 starts at %2, the version at %3")
+                                    .arg(link->text())
+                                    .arg(firstInk(link))
+                                    .arg(version)));
+        }
     }
 
     void cleanup() { QApplication::setPalette(m_standard); }
