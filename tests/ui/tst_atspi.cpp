@@ -343,8 +343,12 @@ private Q_SLOTS:
         QVERIFY(link->name().contains(QStringLiteral("4.4")));
         QCOMPARE(close->role(), QStringLiteral("push button"));
 
-        activate(*m_window);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->has(stateActive), 5000);
+        // A loaded machine may take its time: the focus is given again until the window has it.
+        for (int attempt = 0; attempt < 10 && !m_window->has(stateActive); ++attempt) {
+            activate(*m_window);
+            QTest::qWait(1000);
+        }
+        QVERIFY(m_window->has(stateActive));
         // From the editor, where the window starts, F6 goes to the controls, then the popup.
         for (int press = 0; press < 6 && !link->has(stateFocused); ++press) {
             pressKey(keyF6);
@@ -450,7 +454,12 @@ private:
                 nullptr);
             if (name && QByteArray(static_cast<const char *>(xcb_get_property_value(name)),
                                    xcb_get_property_value_length(name)) == title) {
-                xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, children[i], XCB_CURRENT_TIME);
+                xcb_generic_error_t *error =
+                    xcb_request_check(x, xcb_set_input_focus_checked(x, XCB_INPUT_FOCUS_POINTER_ROOT,
+                                                                     children[i], XCB_CURRENT_TIME));
+                if (error)
+                    qWarning("the X server refused the focus: error %d", int(error->error_code));
+                free(error);
                 found = true;
             }
             free(name);

@@ -2,6 +2,7 @@
 // chooser's entry.
 #include "shell/FrameBase.h"
 #include "shell/GeneralErrorHandler.h"
+#include "shell/LinkButton.h"
 #include "shell/MemoEditor.h"
 #include "support/FileBytes.h"
 #include "support/ui/WindowFixture.h"
@@ -114,9 +115,18 @@ private Q_SLOTS:
             }
             for (QPlainTextEdit *text : box->findChildren<QPlainTextEdit *>())
                 shown << text->toPlainText();
+            // The pages are links: Enter on one opens it in the browser.
+            for (LinkButton *link : box->findChildren<LinkButton *>()) {
+                shown << link->text();
+                link->setFocus();
+                QTest::keyClick(link, Qt::Key_Return);
+            }
             box->accept();
         });
         w.menu().about->trigger();
+        QCOMPARE(fx.shell.openedUrls,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://orvelta.example/help/talvaro/")),
+                              QUrl(QStringLiteral("https://orvelta.example/"))}));
         const QString all = shown.join(u'\n');
         QVERIFY(iconShown);
         for (const char *expected : {"Talvaro", "4.3.0.0", "ORVELTA", "https://orvelta.example/help/talvaro/",

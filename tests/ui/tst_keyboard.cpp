@@ -1,5 +1,7 @@
 // Every command by key: the everyday commands' shortcuts, none taken twice; F10 and the
 // menus' mnemonics; Shift+F10; Ctrl+Tab out of the editor, F6 between the window's parts.
+#include "services/MarkPanel.h"
+#include "services/TFeedbackForm.h"
 #include "shell/FrameBase.h"
 #include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
@@ -14,9 +16,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +57,20 @@ QMultiMap<QKeySequence, QString> keysInUse(TAppForm &w)
         if (!b->shortcut().isEmpty())
             keys.insert(b->shortcut(), b->objectName());
     return keys;
+}
+
+// The controls Tab stops at in window, in the order it visits them from first.
+QList<QWidget *> tabStops(QWidget *window, QWidget *first)
+{
+    QList<QWidget *> stops;
+    QWidget *w = first;
+    do {
+        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+            !w->focusProxy())
+            stops.append(w);
+        w = w->nextInFocusChain();
+    } while (w && w != first);
+    return stops;
 }
 
 } // namespace
@@ -224,6 +242,39 @@ private Q_SLOTS:
         QTest::keyClick(&w, Qt::Key_F6, Qt::ShiftModifier);
         QVERIFY(w.workspace().currentFrame()->isAncestorOf(focused()));
         QVERIFY(focused() != w.workspace().currentFrame()->memo());
+    }
+
+    // Tab follows what the eye reads: the OpenAI page's key, its buttons and its address come
+    // before the tab strip, and the page's own tab list is no stop; in the feedback window the
+    // two marks come before the message and Send.
+    void tabFollowsTheLayout()
+    {
+        WindowFixture fx;
+        TAppForm &w = activeWindow(fx);
+        w.YeniSekmeOlusturAI();
+        QTRY_VERIFY(w.openAiPage()->isVisible());
+        const QList<QWidget *> stops = tabStops(&w, w.openAiPage()->keyEdit());
+        QStringList names;
+        for (QWidget *stop : stops)
+            names.append(stop->objectName());
+        const auto at = [&stops](const QWidget *wanted) { return stops.indexOf(wanted); };
+        const auto strip = std::find_if(stops.cbegin(), stops.cend(),
+                                        [&w](const QWidget *s) { return w.tabStrip()->isAncestorOf(s); });
+        QVERIFY(strip != stops.cend());
+        auto *address = w.openAiPage()->findChild<QLineEdit *>(QStringLiteral("EditApiAddress"));
+        QVERIFY(address);
+        QVERIFY2(at(address) > 0 && at(address) < strip - stops.cbegin(), qPrintable(names.join(u',')));
+        for (QWidget *stop : stops)
+            QVERIFY2(!qobject_cast<QTabBar *>(stop) || w.tabStrip()->isAncestorOf(stop),
+                     qPrintable(names.join(u',')));
+
+        TFeedbackForm feedback(w.appContext().catalogue, fx.dialogs, &w);
+        feedback.show();
+        const QList<QWidget *> form = tabStops(&feedback, feedback.likePanel());
+        QCOMPARE(form.first(), feedback.likePanel());
+        QCOMPARE(form.value(1), feedback.dislikePanel());
+        QVERIFY(form.indexOf(feedback.messageEdit()) > 1);
+        QCOMPARE(form.last(), feedback.sendButton());
     }
 };
 
