@@ -6,6 +6,7 @@
 #include "platform/BulkMemory.h"
 #include "platform/FileSystemName.h"
 #include "platform/InterruptSignal.h"
+#include "platform/neural/NeuralVoices.h"
 #include "platform/neural/VoiceHost.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/PronunciationMatcher.h"
@@ -187,6 +188,22 @@ std::optional<EspeakVoiceInfo> findVoice(const EspeakEngine &engine, const QStri
     return std::nullopt;
 }
 
+// A neural voice from --list-voices: its identifier, name or description, letter case ignored.
+std::optional<NeuralVoice> findNeuralVoice(const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    NeuralVoices neural;
+    neural.refreshAndWait();
+    for (const NeuralVoices::Checked &c : neural.voices()) {
+        for (const QString &field : {c.voice.tokenId(), c.voice.name, c.voice.description()}) {
+            if (field.compare(name, Qt::CaseInsensitive) == 0)
+                return c.voice;
+        }
+    }
+    return std::nullopt;
+}
+
 // The text as a Classic tab's editor would hold it, in the form it is spoken: every line
 // followed by a line break, each break read as a space.
 QString spokenForm(QString text)
@@ -249,7 +266,8 @@ int render(const RenderOptions &options)
         return 1;
     }
     const std::optional<EspeakVoiceInfo> voice = findVoice(engine, options.voice);
-    if (!voice) {
+    const std::optional<NeuralVoice> neural = voice ? std::nullopt : findNeuralVoice(options.voice);
+    if (!voice && !neural) {
         error(options.voice.isEmpty()
                   ? QStringLiteral("no voice is installed")
                   : QStringLiteral("no voice is called \"%1\" (see --list-voices)").arg(options.voice));
@@ -263,7 +281,8 @@ int render(const RenderOptions &options)
     }
     RenderRequest request;
     request.markup = SpeechMarkup::speakXml(text, options.settings).markup;
-    request.voiceId = voice->identifier;
+    request.voiceId = neural ? neural->tokenId() : voice->identifier;
+    request.neuralVoice = neural;
     request.dictionary = dictionary;
     request.formatType = AudioFormats::HangiSesFormati(options.format);
     request.outputPath = options.output;
@@ -305,6 +324,8 @@ int render(const RenderOptions &options)
     return 1;
 }
 
+// espeak-ng's voices, then the neural voices that pass their check (those checked before
+// and unchanged since are not checked again); what keeps a neural voice out is warned of.
 int listVoices()
 {
     EspeakEngine engine;
@@ -312,8 +333,17 @@ int listVoices()
     for (const EspeakVoiceInfo &v : engine.voices())
         out += v.description + QLatin1Char('\t') + v.identifier + QLatin1Char('\t') + v.language +
                QLatin1Char('\n');
+    NeuralVoices neural;
+    neural.refreshAndWait();
+    for (const NeuralVoices::Checked &c : neural.voices())
+        out += c.voice.description() + QLatin1Char('\t') + c.voice.tokenId() + QLatin1Char('\t') +
+               c.voice.language + QLatin1Char('\n');
     say(stdout, out);
-    return engine.voices().empty() ? 1 : 0;
+    if (!neural.engineProblem().isEmpty())
+        error(QStringLiteral("warning: neural voices are off: ") + neural.engineProblem());
+    for (const QString &problem : neural.problems())
+        error(QStringLiteral("warning: ") + problem);
+    return engine.voices().empty() && neural.voices().empty() ? 1 : 0;
 }
 
 } // namespace

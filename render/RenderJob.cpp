@@ -2,12 +2,14 @@
 
 #include "platform/FileSystemName.h"
 #include "platform/RunCommand.h"
+#include "platform/neural/NeuralVoice.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/FileRendering.h"
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpVoice.h"
 #include "platform/speech/SpeechError.h"
 #include "render/Mp3Encoder.h"
+#include "render/NeuralRendering.h"
 #include "render/ParallelRendering.h"
 #include "render/RenderScratch.h"
 
@@ -50,6 +52,7 @@ RenderJob::~RenderJob()
     m_ended = true;
     m_encoding.reset(); // stops ffmpeg and waits for it
     m_parallel.reset();
+    m_neural.reset();
     m_voice.reset();
     if (m_stream && m_stream->isOpen()) {
         // The engine may still be writing a piece: the stream goes when it is done.
@@ -91,8 +94,12 @@ void RenderJob::start()
 {
     pcmFormatOfType(m_request.formatType); // throws for a format outside 4..39
     const auto &voices = m_engine.voices();
-    if (std::none_of(voices.begin(), voices.end(),
-                     [&](const EspeakVoiceInfo &v) { return v.identifier == m_request.voiceId; }))
+    const bool known = m_request.neuralVoice
+                           ? m_request.neuralVoice->tokenId() == m_request.voiceId
+                           : std::any_of(voices.begin(), voices.end(), [&](const EspeakVoiceInfo &v) {
+                                 return v.identifier == m_request.voiceId;
+                             });
+    if (!known)
         throw SpeechError(
             QStringLiteral("The voice \"%1\" is not installed.").arg(m_request.voiceId).toStdString());
     prepareTarget();
@@ -109,7 +116,9 @@ void RenderJob::start()
     m_stream->open(m_temporaryWav, SSFMCreateForWrite);
     Q_EMIT stageChanged(Stage::Speech);
     const int engines = engineCount();
-    if (engines > 1 && m_request.markup.size() > 2 * FileRendering::PieceChars)
+    if (m_request.neuralVoice)
+        startNeuralHosts();
+    else if (engines > 1 && m_request.markup.size() > 2 * FileRendering::PieceChars)
         startWorkers();
     else
         startSingleEngine();
@@ -148,6 +157,23 @@ void RenderJob::startWorkers()
     connect(m_parallel.get(), &ParallelRendering::failed, this,
             [this](const QString &message) { onSpeechEnded(message); });
     m_parallel->start();
+}
+
+void RenderJob::startNeuralHosts()
+{
+    NeuralRendering::Hosts hosts;
+    hosts.options.program =
+        m_request.workerProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_request.workerProgram;
+    if (!m_request.workerArguments.isEmpty())
+        hosts.options.arguments = m_request.workerArguments;
+    hosts.options.stallLimitMs = m_request.workerStallLimitMs;
+    hosts.count = engineCount();
+    m_neural = std::make_unique<NeuralRendering>(*m_request.neuralVoice, hosts, m_request.markup, *m_stream);
+    connect(m_neural.get(), &NeuralRendering::progress, this, &RenderJob::progress);
+    connect(m_neural.get(), &NeuralRendering::finished, this, [this] { onSpeechEnded({}); });
+    connect(m_neural.get(), &NeuralRendering::failed, this,
+            [this](const QString &message) { onSpeechEnded(message); });
+    m_neural->start();
 }
 
 int RenderJob::engineCount() const
@@ -255,6 +281,9 @@ void RenderJob::cancel()
         m_encoding->thread.request_stop(); // onEncoded ends the job
     } else if (m_parallel) {
         m_parallel->cancel();
+        end(RenderOutcome::Status::Cancelled);
+    } else if (m_neural) {
+        m_neural->cancel();
         end(RenderOutcome::Status::Cancelled);
     } else if (m_voice) {
         m_voice->Skip(QStringLiteral("Sentence"), 2147483647); // EndStream follows

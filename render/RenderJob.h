@@ -1,16 +1,20 @@
 #pragma once
 
+#include "platform/neural/NeuralVoice.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EspeakEngine;
 class QThread;
 class RenderScratch;
 class SpFileStream;
 class SpVoice;
+class NeuralRendering;
 class ParallelRendering;
 class PronunciationMatcher;
 
@@ -19,6 +23,9 @@ struct RenderRequest
 {
     QString markup;  // the text in the voice's markup (SpeakXML of the joined text)
     QString voiceId; // the voice token's Id()
+    // Set for a neural voice (voiceId is its token's): it speaks in voice hosts, one per
+    // engine, started from workerProgram in its voice-host mode. The dictionary is not used.
+    std::optional<NeuralVoice> neuralVoice;
     // The pronunciation dictionary the text is read with; none: the text as it stands.
     std::shared_ptr<const PronunciationMatcher> dictionary;
     int formatType = 38; // the stream format (HangiSesFormati), 4 .. 39
@@ -31,7 +38,7 @@ struct RenderRequest
     int engines = 0;
     // The program whose worker mode speaks parts of a long text: empty for this program.
     QString workerProgram;
-    QStringList workerArguments; // empty for {"--render-worker"}
+    QStringList workerArguments; // empty for {"--render-worker"} (a neural voice: {"--voice-host"})
     // How long a worker may send nothing before the rendering fails.
     int workerStallLimitMs = 60000;
     // The MP3 encoder: empty to find "ffmpeg" beside the program, else on PATH.
@@ -62,7 +69,8 @@ struct RenderOutcome
 //
 // A text of more than two engine pieces is spoken by worker processes, one per
 // processor, unless `engines` is 1; a shorter one by a voice of its own on the shared
-// engine, taking turns with live speech. UI thread. After start(): progress(), then
+// engine, taking turns with live speech. A neural voice speaks in voice hosts, as many as
+// there would be workers. UI thread. After start(): progress(), then
 // exactly one finished(). Deleting the job cancels it.
 class RenderJob : public QObject
 {
@@ -91,6 +99,7 @@ private:
     void prepareTarget();
     void startSingleEngine();
     void startWorkers();
+    void startNeuralHosts();
     void onSpeechEnded(const QString &error);
     int engineCount() const; // also the MP3 encoders run side by side
     void afterEngineIdle(std::function<void()> then);
@@ -109,6 +118,7 @@ private:
     std::shared_ptr<SpFileStream> m_stream;
     std::unique_ptr<SpVoice> m_voice;
     std::unique_ptr<ParallelRendering> m_parallel;
+    std::unique_ptr<NeuralRendering> m_neural;
     QString m_engineError;
     struct Encoding;
     std::unique_ptr<Encoding> m_encoding;

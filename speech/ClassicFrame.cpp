@@ -205,8 +205,18 @@ void ClassicFrame::translateCaptions()
     m_addVoice->setToolTip(translate("Add"));
     m_addVoice->setAccessibleName(translate("Add"));
     m_mic->setAccessibleName(translate("Talking microphone"));
+    setPitchApplies(m_pitchApplies);
     for (QLabel *end : std::as_const(m_barEnds))
         FitLabelFont(end);
+}
+
+void ClassicFrame::setPitchApplies(bool applies)
+{
+    m_pitchApplies = applies;
+    m_pitch->setEnabled(applies);
+    m_pitch->setAccessibleDescription(
+        applies ? QString()
+                : translate("This voice keeps its own pitch: the pitch setting does not change it."));
 }
 
 void ClassicFrame::restoreSettings()

@@ -24,6 +24,9 @@ public:
     void restoreSettings();
     // What the bars and boxes ask of the voice now (the sound level bar counts in fives).
     SpeechSettings speechSettings() const;
+    // The pitch bar is off, its accessible description saying why, for a voice that keeps
+    // its own pitch (a neural voice).
+    void setPitchApplies(bool applies);
 
     QCheckBox *spellBox() const { return m_spell; }
     QCheckBox *emphasizeBox() const { return m_emphasize; }
@@ -58,6 +61,7 @@ private:
     QToolButton *m_addVoice = nullptr;
     QComboBox *m_formats = nullptr;
     MicPaintBox *m_mic = nullptr;
+    bool m_pitchApplies = true;
     QPushButton *m_speakButton = nullptr;
     QPushButton *m_pauseButton = nullptr;
     QPushButton *m_stopButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Mnemonics.h"
 #include "core/TextCatalogue.h"
+#include "platform/speech/SpVoice.h"
 #include "render/AudioFormats.h"
 #include "render/SpeechMarkup.h"
 #include "shell/ButtonMenu.h"
@@ -145,6 +146,7 @@ bool ClassicRendering::SaveAs(const QString &OutputFormat, const QString &Output
         wholeTextInLineForm(*memo->document(), memo->lineWrapMode() != QPlainTextEdit::NoWrap);
     RenderRequest request;
     request.voiceId = m_speech.selectedVoiceToken().Id();
+    request.neuralVoice = m_host.sharedVoice().neuralVoice(request.voiceId);
     request.dictionary = m_speech.pronunciationFor(memo);
     request.markup = m_speech.SpeakXML(SpeechMarkup::joinLines(whole.lineForm));
     request.formatType = AudioFormats::HangiSesFormati(frame->formatList()->currentIndex());

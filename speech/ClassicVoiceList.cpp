@@ -3,6 +3,7 @@
 #include "core/MakerAddresses.h"
 #include "core/SettingsStore.h"
 #include "platform/SystemShell.h"
+#include "platform/neural/NeuralVoice.h"
 #include "platform/speech/SpVoice.h"
 #include "shell/FrameHost.h"
 #include "shell/GeneralErrorHandler.h"
@@ -10,6 +11,7 @@
 #include "speech/TFormURL.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -21,12 +23,31 @@ ClassicVoiceList::ClassicVoiceList(FrameHost &host, SystemShell &shell, QObject 
     TimerVoicesInitialize->setSingleShot(true);
     TimerVoicesInitialize->setInterval(1);
     connectGuarded(TimerVoicesInitialize, &QTimer::timeout, this, [this] { fillCurrentList(); });
+    connectGuarded(&m_host.sharedVoice(), &SpVoice::voicesChanged, this, [this] { fillAgain(); });
 }
+
+namespace {
+
+QStringList descriptionsOf(const SpVoice &voice)
+{
+    const SpObjectTokens tokens = voice.GetVoices(QString(), QString());
+    QStringList descriptions;
+    descriptions.reserve(tokens.Count());
+    for (int i = 0; i < tokens.Count(); ++i)
+        descriptions.append(tokens.Item(i).GetDescription(0));
+    return descriptions;
+}
+
+} // namespace
 
 void ClassicVoiceList::attach(ClassicFrame *frame)
 {
     connectGuarded(frame->voiceList(), &QComboBox::activated, this, [this, frame] { remember(frame); });
+    connectGuarded(frame->voiceList(), &QComboBox::currentIndexChanged, this,
+                   [this, frame] { showPitchFor(frame); });
     connectGuarded(frame->addVoiceButton(), &QToolButton::clicked, this, [this] { offerMoreVoices(); });
+    m_frames.removeAll(nullptr);
+    m_frames.append(frame);
     // The list is filled once the new tab is on screen.
     TimerVoicesInitialize->start();
 }
@@ -40,12 +61,7 @@ void ClassicVoiceList::fillCurrentList()
     if (!frame)
         return;
     QComboBox *list = frame->voiceList();
-    const SpObjectTokens tokens = voice.GetVoices(QString(), QString());
-    QStringList descriptions;
-    descriptions.reserve(tokens.Count());
-    for (int i = 0; i < tokens.Count(); ++i)
-        descriptions.append(tokens.Item(i).GetDescription(0));
-    list->addItems(descriptions);
+    list->addItems(descriptionsOf(voice));
     if (list->count() > 0)
         list->setCurrentIndex(0);
     SettingsStore &settings = m_host.settings();
@@ -59,6 +75,42 @@ void ClassicVoiceList::fillCurrentList()
             break;
         }
     }
+}
+
+void ClassicVoiceList::fillAgain()
+{
+    const QStringList descriptions = descriptionsOf(m_host.sharedVoice());
+    SettingsStore &settings = m_host.settings();
+    const QString key = QStringLiteral("Engine");
+    const QString remembered = settings.valueExists(key) ? settings.readString(key) : QString();
+    for (const QPointer<ClassicFrame> &frame : m_frames) {
+        QComboBox *list = frame ? frame->voiceList() : nullptr;
+        if (!list || list->count() == 0)
+            continue; // not filled yet: it will be
+        QStringList before;
+        for (int i = 0; i < list->count(); ++i)
+            before << list->itemText(i);
+        if (before == descriptions)
+            continue;
+        // The remembered voice, when it has just come (checked after the list was filled).
+        const QString chosen =
+            !remembered.isEmpty() && !before.contains(remembered) && descriptions.contains(remembered)
+                ? remembered
+                : list->currentText();
+        const QSignalBlocker quiet(list);
+        list->clear();
+        list->addItems(descriptions);
+        list->setCurrentIndex(std::max<int>(0, int(descriptions.indexOf(chosen))));
+        showPitchFor(frame);
+    }
+}
+
+void ClassicVoiceList::showPitchFor(ClassicFrame *frame)
+{
+    const SpObjectTokens tokens = m_host.sharedVoice().GetVoices(QString(), QString());
+    const int index = frame->voiceList()->currentIndex();
+    frame->setPitchApplies(index < 0 || index >= tokens.Count() ||
+                           !NeuralVoice::isTokenId(tokens.Item(index).Id()));
 }
 
 void ClassicVoiceList::remember(ClassicFrame *frame)

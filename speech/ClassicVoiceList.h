@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class ClassicFrame;
 class FrameHost;
@@ -9,7 +11,10 @@ class SystemShell;
 
 // The Classic tabs' voice lists (cbVoices): a new tab's list is filled once the tab is on
 // screen, with the remembered "Engine" chosen; a pick by the user is remembered; the
-// "Add" button offers the page about installing more voices. UI thread only.
+// "Add" button offers the page about installing more voices. When the shared voice's
+// list changes (neural voices checked, added or removed), the filled lists are filled
+// again, each keeping its choice, or taking the remembered voice once it is there.
+// UI thread only.
 class ClassicVoiceList : public QObject
 {
     Q_OBJECT
@@ -20,11 +25,14 @@ public:
     void attach(ClassicFrame *frame);
 
 private:
-    void fillCurrentList();             // TimerVoicesInitializeTimer
+    void fillCurrentList(); // TimerVoicesInitializeTimer
+    void fillAgain();
+    void showPitchFor(ClassicFrame *frame);
     void remember(ClassicFrame *frame); // cbVoicesChange
     void offerMoreVoices();             // Button4Click
 
     FrameHost &m_host;
     SystemShell &m_shell;
     QTimer *TimerVoicesInitialize;
+    QList<QPointer<ClassicFrame>> m_frames;
 };

@@ -5,6 +5,7 @@
 class DialogService;
 class EspeakEngine;
 class KeyStore;
+class NeuralVoices;
 class SettingsStore;
 class SystemShell;
 class TextCatalogue;
@@ -20,6 +21,7 @@ struct AppContext
     DialogService &dialogs;
     SystemShell &shell;
     KeyStore &keys;
-    EspeakEngine &engine;    // the one owner of the speech engine
-    QString updateStorePath; // the update checker's own store
+    EspeakEngine &engine;                 // the one owner of the speech engine
+    QString updateStorePath;              // the update checker's own store
+    NeuralVoices *neuralVoices = nullptr; // none: espeak-ng's voices alone
 };

@@ -9,6 +9,7 @@
 #include "platform/KeyStore.h"
 #include "platform/LanguageId.h"
 #include "platform/SystemShell.h"
+#include "platform/neural/NeuralVoices.h"
 #include "platform/speech/EspeakEngine.h"
 #include "services/UpdateCheckerStore.h"
 #include "shell/AppIcon.h"
@@ -66,13 +67,16 @@ int runTalvaro(Application &app)
     SystemShell shell;
     KeyStore keys(AppIdentity::AppDisplayName());
     EspeakEngine engine;
+    NeuralVoices neuralVoices;
 
     TAppForm window(AppContext{programFolder, settingsFolder, QCoreApplication::applicationFilePath(),
                                settings, catalogue, dialogs, shell, keys, engine,
-                               UpdateCheckerStore::defaultPath()});
+                               UpdateCheckerStore::defaultPath(), &neuralVoices});
     const StartArguments start = StartArguments::parse(app.rawArguments());
     window.openAtStart(start.files);
     window.show();
+    // Voices checked before are listed at once; new ones join the lists once checked.
+    neuralVoices.refresh();
     ElevatedStart::announceIfAsked(start.switches);
     return app.exec();
 }

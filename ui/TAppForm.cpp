@@ -7,6 +7,7 @@
 #include "core/TextCatalogue.h"
 #include "opener/DocumentOpener.h"
 #include "platform/SystemShell.h"
+#include "platform/neural/VoiceFolders.h"
 #include "platform/speech/SpVoice.h"
 #include "services/TNewVer.h"
 #include "services/UpdateNotifier.h"
@@ -17,6 +18,7 @@
 #include "shell/ScreenPlacement.h"
 #include "speech/ClassicFrame.h"
 #include "speech/ResumePlaces.h"
+#include "speech/VoiceFolderImport.h"
 #include "ui/AboutBox.h"
 #include "ui/DefaultTabChoice.h"
 #include "ui/EditCommands.h"
@@ -55,6 +57,8 @@ TAppForm::TAppForm(AppContext context, QWidget *parent) : QMainWindow(parent), m
 
     SpVoice1 = new SpVoice(m_ctx.engine, this);
     SpVoice1->setObjectName(QStringLiteral("SpVoice1"));
+    if (m_ctx.neuralVoices)
+        SpVoice1->setNeuralVoices(m_ctx.neuralVoices);
     m_classic = new ClassicCommands(*this, m_ctx.engine, m_ctx.shell, m_menu, m_ctx.settingsFolder, this);
     new EditCommands(m_ctx, m_menu, *m_workspace, this);
     m_documents = new DocumentCommands(
@@ -142,6 +146,12 @@ void TAppForm::connectCommands()
     command(m_menu.options, [this] { setOptionsVisible(m_menu.options->isChecked()); });
     command(m_menu.wordWrap, [this] { m_appearance->toggleWordWrap(); });
     command(m_menu.font, [this] { m_appearance->choose(m_ctx.dialogs, this); });
+    if (m_ctx.neuralVoices) {
+        m_voiceImport = new VoiceFolderImport(*this, *m_ctx.neuralVoices, VoiceFolders::userRoot(), this);
+        command(m_menu.addVoiceFolder, [this] { m_voiceImport->addFromFolder(); });
+    } else {
+        m_menu.addVoiceFolder->setEnabled(false); // no neural voices in this run
+    }
 
     new KeyboardNavigation(
         {this, m_strip, *m_workspace,

@@ -21,6 +21,7 @@ class PronunciationCommands;
 class QStackedWidget;
 class SpVoice;
 class TabStrip;
+class VoiceFolderImport;
 
 // The main window: the menu, the two service key pages, the tab strip and the frames. It
 // builds them, makes the tabs, and wires the menu to the classes that do the work: the
@@ -123,6 +124,7 @@ private:
     DocumentCommands *m_documents = nullptr;
     PronunciationCommands *m_pronunciation = nullptr;
     HelpCommands *m_help = nullptr;
+    VoiceFolderImport *m_voiceImport = nullptr; // when neural voices are on
     BatchCommands *m_batch = nullptr;
     QString m_currentPredictionId;
     QString m_placeholder;

@@ -1,5 +1,6 @@
 #include "platform/neural/NeuralUtterance.h"
 
+#include "platform/neural/LoudnessMouth.h"
 #include "platform/neural/VoiceHostProcess.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@ namespace {
 
 // Ask for the next sentence once less than this much audio waits to be heard.
 constexpr int kAheadMs = 6000;
+// The mouth follows the loudness in steps this long.
+constexpr int kMouthMs = 50;
 
 } // namespace
 
@@ -90,6 +93,7 @@ void NeuralUtterance::onAudio(int ticket, const std::vector<int16_t> &samples)
     if (m_over || asked == m_asked.constEnd())
         return;
     placeSentence(*asked); // at its first sound
+    placeMouth(samples);
     const float gain = std::clamp(m_settings.gain, 0.0f, 1.0f);
     if (gain >= 1.0f) {
         m_feeder.append(samples);
@@ -99,6 +103,23 @@ void NeuralUtterance::onAudio(int ticket, const std::vector<int16_t> &samples)
     std::transform(samples.begin(), samples.end(), quieter.begin(),
                    [gain](int16_t s) { return int16_t(std::lround(float(s) * gain)); });
     m_feeder.append(quieter);
+}
+
+void NeuralUtterance::placeMouth(const std::vector<int16_t> &samples)
+{
+    const std::size_t window = std::size_t(m_host->sampleRate()) * kMouthMs / 1000;
+    const std::int64_t first = m_feeder.samplesQueued();
+    std::vector<SpeechEvent> events;
+    for (const LoudnessMouth::Change &change :
+         LoudnessMouth::follow(samples.data(), samples.size(), window, m_mouth)) {
+        SpeechEvent event;
+        event.kind = SpeechEvent::Kind::Viseme;
+        event.viseme = change.viseme;
+        event.sample = std::int64_t(change.sample);
+        events.push_back(event);
+        m_mouth = change.viseme;
+    }
+    m_events.add(first, events);
 }
 
 void NeuralUtterance::onSentenceDone(int ticket)
@@ -148,6 +169,16 @@ void NeuralUtterance::finish()
     });
     if (m_over)
         return;
+    if (m_mouth != LoudnessMouth::Closed) {
+        // The mouth closes with the last sound, however loud that was.
+        SpeechEvent closed;
+        closed.kind = SpeechEvent::Kind::Viseme;
+        closed.viseme = LoudnessMouth::Closed;
+        m_mouth = LoudnessMouth::Closed;
+        Q_EMIT progress(closed);
+        if (m_over)
+            return;
+    }
     m_over = true;
     if (m_host)
         disconnect(m_host, nullptr, this, nullptr);

@@ -15,7 +15,8 @@ class VoiceHostProcess;
 // Speaks one plain text aloud with a neural voice already loaded in its host: sentence by
 // sentence, the next one made while those before it play, so nothing is heard between
 // them but the pauses the voice makes. The library gives no word timings: each sentence's
-// Sentence event comes when its first sound is heard. The audio is made no more than a few
+// Sentence event comes when its first sound is heard, and Viseme events follow the loudness
+// of what is heard (LoudnessMouth). The audio is made no more than a few
 // seconds ahead of what is heard, so a long text holds little memory.
 //
 // UI thread only. The host must be ready and outlive the utterance; it may be shared with
@@ -49,6 +50,7 @@ private:
     void onSentenceDone(int ticket);
     void onTick();
     void placeSentence(std::size_t index);
+    void placeMouth(const std::vector<int16_t> &samples);
     void fail(const QString &message);
     void finish();
 
@@ -62,6 +64,7 @@ private:
     std::vector<bool> m_placed;      // a sentence's event waits for its audio
     std::size_t m_next = 0;          // the first sentence not yet asked for
     std::size_t m_made = 0;          // sentences whose audio is all in
+    int m_mouth = 0;                 // the viseme of the audio made last
     bool m_started = false;
     bool m_over = false;
 };

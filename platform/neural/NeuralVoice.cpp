@@ -139,6 +139,28 @@ QString NeuralVoice::engineName() const
     return engine == Engine::Piper ? QStringLiteral("Piper") : QStringLiteral("Kokoro");
 }
 
+QString NeuralVoice::description() const
+{
+    QString marks = engineName();
+    if (!quality.isEmpty())
+        marks += QStringLiteral(", ") + QString(quality).replace(QLatin1Char('_'), QLatin1Char(' '));
+    return QStringLiteral("%1 (%2)").arg(name, marks);
+}
+
+namespace {
+const QLatin1String kTokenPrefix("neural/");
+} // namespace
+
+QString NeuralVoice::tokenId() const
+{
+    return kTokenPrefix + name;
+}
+
+bool NeuralVoice::isTokenId(const QString &id)
+{
+    return id.startsWith(kTokenPrefix);
+}
+
 std::variant<NeuralVoice, QString> describeVoiceFolder(const QString &folder)
 {
     try {

@@ -23,6 +23,13 @@ struct NeuralVoice
 
     // "Piper" or "Kokoro".
     QString engineName() const;
+    // How the voice lists name it: the folder's name with its engine and quality,
+    // "en_US-amy-medium (Piper, medium)".
+    QString description() const;
+    // The voice's identifier beside espeak-ng's ("neural/en_US-amy-medium"), which no
+    // espeak-ng voice has.
+    QString tokenId() const;
+    static bool isTokenId(const QString &id);
 };
 
 // The most a voice's files may hold: the model, voices.bin, and each text file.

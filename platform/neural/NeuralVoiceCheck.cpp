@@ -90,8 +90,10 @@ void NeuralVoiceCheck::finishIfDone()
             break;
         if (m_rates[i] > 0)
             result.voices.push_back({m_voices[i], m_rates[i]});
-        else if (!m_problems[i].isEmpty())
+        else if (!m_problems[i].isEmpty()) {
             result.problems << m_problems[i];
+            result.failed.push_back(m_voices[i]);
+        }
     }
     Q_EMIT finished(result);
 }

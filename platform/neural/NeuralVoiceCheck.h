@@ -26,9 +26,10 @@ public:
     };
     struct Result
     {
-        std::vector<Checked> voices; // in the order given
-        QStringList problems;        // voices that failed, each named
-        QString engineProblem;       // set: neural voices are off, and voices is empty
+        std::vector<Checked> voices;     // in the order given
+        QStringList problems;            // voices that failed, each named
+        std::vector<NeuralVoice> failed; // those voices, in the same order
+        QString engineProblem;           // set: neural voices are off, and voices is empty
     };
 
     NeuralVoiceCheck(std::vector<NeuralVoice> voices, VoiceHostProcess::Options options, int atOnce = 2,

@@ -38,8 +38,8 @@ void VoiceHostProcess::start()
     m_output = new ProcessOutputPipe(this);
     if (!m_output->isOpen()) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QTimer::singleShot(0, this,
-                           [this, why] { fail(QStringLiteral("The system gave no pipe: %1").arg(why)); });
+        QTimer::singleShot(
+            0, this, [this, why] { fail(QStringLiteral("The system gave no pipe: %1").arg(why), true); });
         return;
     }
     m_process = new QProcess(this);
@@ -53,7 +53,8 @@ void VoiceHostProcess::start()
     connect(m_process, &QProcess::finished, this, &VoiceHostProcess::onEnded);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            fail(QStringLiteral("Its engine process could not be started: %1").arg(m_process->errorString()));
+            fail(QStringLiteral("Its engine process could not be started: %1").arg(m_process->errorString()),
+                 true); // whatever the voice
     });
     m_watch = new QTimer(this);
     m_watch->setInterval(std::clamp(m_options.stallLimitMs / 8, 10, 1000));

@@ -62,7 +62,8 @@ Q_SIGNALS:
     void ready(int sampleRate);
     void audio(int ticket, const std::vector<int16_t> &samples);
     void sentenceDone(int ticket);
-    // engineUnusable: the engine itself cannot work here, whatever the voice.
+    // engineUnusable: the engine itself cannot work here, whatever the voice (it is missing,
+    // of another version, or its host program cannot be started).
     void failed(const QString &message, bool engineUnusable);
 
 private:

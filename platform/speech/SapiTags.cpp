@@ -60,8 +60,9 @@ int digitValue(QChar c)
     return -1;
 }
 
-// An attribute value with its references decoded; a reference that is not one stays as written.
-QString decoded(QStringView raw)
+} // namespace
+
+QString xmlDecoded(QStringView raw)
 {
     QString out;
     out.reserve(raw.size());
@@ -94,8 +95,6 @@ QString decoded(QStringView raw)
     }
     return out;
 }
-
-} // namespace
 
 const QString *MarkupTag::attribute(QStringView name) const
 {
@@ -237,7 +236,7 @@ std::optional<MarkupTag> MarkupTagScanner::at(int pos) const
             ++i;
         if (i >= limit || s[i] != quote)
             return broken(i);
-        tag.attributes.emplace_back(name, decoded(QStringView(s).mid(valueStart, i - valueStart)));
+        tag.attributes.emplace_back(name, xmlDecoded(QStringView(s).mid(valueStart, i - valueStart)));
         ++i;
     }
     if (tag.closing && tag.selfClosing)

@@ -60,3 +60,7 @@ private:
 
 // The length of an XML reference at s[pos] ('&') that espeak-ng decodes, or 0.
 int xmlReferenceLength(QStringView s, qsizetype pos);
+
+// Text with its XML references decoded ("&lt;" -> '<'); a reference that is not one stays as
+// written.
+QString xmlDecoded(QStringView raw);

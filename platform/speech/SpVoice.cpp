@@ -1,5 +1,8 @@
 #include "platform/speech/SpVoice.h"
 
+#include "platform/neural/NeuralHosts.h"
+#include "platform/neural/NeuralLiveSpeech.h"
+#include "platform/neural/NeuralVoices.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/FileRendering.h"
 #include "platform/speech/LiveUtterance.h"
@@ -64,11 +67,33 @@ SpVoice::~SpVoice()
         disconnect(queued.second.get(), nullptr, this, nullptr);
 }
 
+void SpVoice::setNeuralVoices(const NeuralVoices *voices)
+{
+    m_neural = voices;
+    if (!m_hosts)
+        m_hosts = new NeuralHosts(this);
+    if (voices) {
+        m_hosts->setOptions(voices->settings().host);
+        connect(voices, &NeuralVoices::changed, this, &SpVoice::voicesChanged);
+    }
+    Q_EMIT voicesChanged();
+}
+
+std::optional<NeuralVoice> SpVoice::neuralVoice(const QString &tokenId) const
+{
+    const NeuralVoices::Checked *checked = m_neural ? m_neural->find(tokenId) : nullptr;
+    return checked ? std::optional(checked->voice) : std::nullopt;
+}
+
 SpObjectTokens SpVoice::GetVoices(const QString &, const QString &) const
 {
     QList<SpObjectToken> tokens;
     for (const EspeakVoiceInfo &v : m_engine.voices())
         tokens.append(SpObjectToken(v.identifier, v.description));
+    if (m_neural) {
+        for (const NeuralVoices::Checked &c : m_neural->voices())
+            tokens.append(SpObjectToken(c.voice.tokenId(), c.voice.description()));
+    }
     return SpObjectTokens(std::move(tokens));
 }
 
@@ -78,7 +103,8 @@ void SpVoice::setVoice(const SpObjectToken &token)
         throw SpeechError("No text-to-speech voice was chosen, or none is installed.");
     const auto &voices = m_engine.voices();
     const bool known = std::any_of(voices.begin(), voices.end(),
-                                   [&](const EspeakVoiceInfo &v) { return v.identifier == token.Id(); });
+                                   [&](const EspeakVoiceInfo &v) { return v.identifier == token.Id(); }) ||
+                       (m_neural && m_neural->find(token.Id()));
     if (!known)
         throw SpeechError(QStringLiteral("The voice \"%1\" is not installed.").arg(token.Id()).toStdString());
     m_voice = token;
@@ -86,7 +112,7 @@ void SpVoice::setVoice(const SpObjectToken &token)
 
 int SpVoice::Speak(const QString &text, int flags)
 {
-    if (!m_engine.isReady())
+    if (!m_engine.isReady() && !NeuralVoice::isTokenId(m_voice.Id()))
         throw SpeechError("The speech engine could not be started.");
     if (!m_voice.isValid())
         throw SpeechError("No text-to-speech voice is installed.");
@@ -111,10 +137,25 @@ int SpVoice::Speak(const QString &text, int flags)
 
 std::unique_ptr<SpeechStream> SpVoice::makeStream(const QString &text, int flags)
 {
+    if (NeuralVoice::isTokenId(m_voice.Id()))
+        return makeNeuralStream(text, flags);
     UtteranceText utterance{text, (flags & SVSFIsXML) != 0, m_voice.Id(), m_dictionary};
     if (m_output)
         return listenedTo(std::make_unique<FileRendering>(m_engine, std::move(utterance), *m_output));
     return listenedTo(std::make_unique<LiveUtterance>(m_engine, std::move(utterance)));
+}
+
+std::unique_ptr<SpeechStream> SpVoice::makeNeuralStream(const QString &text, int flags)
+{
+    const NeuralVoices::Checked *voice = m_neural ? m_neural->find(m_voice.Id()) : nullptr;
+    if (!voice)
+        throw SpeechError(QStringLiteral("The voice \"%1\" is no longer installed.")
+                              .arg(m_voice.GetDescription())
+                              .toStdString());
+    if (m_output) // RenderJob renders with a neural voice in hosts of its own
+        throw SpeechError("A neural voice does not speak into a file stream.");
+    return listenedTo(
+        std::make_unique<NeuralLiveSpeech>(m_hosts->hostFor(voice->voice), text, (flags & SVSFIsXML) != 0));
 }
 
 std::unique_ptr<SpeechStream> SpVoice::listenedTo(std::unique_ptr<SpeechStream> stream)
@@ -226,16 +267,16 @@ void SpVoice::Skip(const QString &type, int numItems)
     if (type.compare(QLatin1String("Sentence"), Qt::CaseInsensitive) != 0)
         throw SpeechError(
             QStringLiteral("Speech can be skipped by sentence only, not by \"%1\".").arg(type).toStdString());
-    const LiveUtterance *live = currentLive();
-    if (!live) {
+    const std::optional<std::pair<QString, bool>> movable = movableText();
+    if (!movable) {
         if (m_current && numItems > 0) {
             dropCurrent();
             startNext();
         }
         return;
     }
-    const QStringView text(live->text().text);
-    const bool isXml = live->text().isXml;
+    const QStringView text(movable->first);
+    const bool isXml = movable->second;
     int target = m_status.InputSentencePosition;
     // Every sentence holds a character: a count as large as what is left passes the end.
     if (numItems > 0 && numItems >= text.size() - target)
@@ -251,13 +292,23 @@ void SpVoice::Skip(const QString &type, int numItems)
     moveTo(target < 0 ? int(text.size()) : target);
 }
 
+std::optional<std::pair<QString, bool>> SpVoice::movableText() const
+{
+    if (const LiveUtterance *live = currentLive())
+        return std::pair{live->text().text, live->text().isXml};
+    if (const auto *neural = qobject_cast<const NeuralLiveSpeech *>(m_current.get()))
+        return std::pair{neural->text(), neural->isXml()};
+    return std::nullopt;
+}
+
 void SpVoice::moveTo(int characterPosition)
 {
-    const LiveUtterance *live = currentLive();
-    if (!live)
+    const std::optional<std::pair<QString, bool>> movable = movableText();
+    if (!movable)
         return;
-    const UtteranceText text = live->text();
-    if (characterPosition >= text.text.size()) {
+    const auto &[text, isXml] = *movable;
+    const auto *neural = qobject_cast<const NeuralLiveSpeech *>(m_current.get());
+    if (characterPosition >= text.size() || (neural && !neural->host())) {
         dropCurrent();
         startNext();
         return;
@@ -265,9 +316,14 @@ void SpVoice::moveTo(int characterPosition)
     const int start = std::max(characterPosition, 0);
     // The old stream goes (its sound with it) and a new one speaks on from the place, as the
     // same utterance: no EndStream between them.
+    std::unique_ptr<SpeechStream> moved;
+    if (neural)
+        moved = std::make_unique<NeuralLiveSpeech>(*neural->host(), text, isXml, start);
+    else
+        moved = std::make_unique<LiveUtterance>(m_engine, currentLive()->text(), start);
     retire(std::move(m_current), this);
-    m_current = listenedTo(std::make_unique<LiveUtterance>(m_engine, text, start));
-    const int sentence = sentenceLength(text.text, start, text.isXml);
+    m_current = listenedTo(std::move(moved));
+    const int sentence = sentenceLength(text, start, isXml);
     m_status = SpVoiceStatus{true, start, 0, start, sentence};
     m_current->start(m_paused);
 }

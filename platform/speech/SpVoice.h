@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/neural/NeuralVoice.h"
 #include "platform/speech/SpeechConstants.h"
 #include "platform/speech/SpeechStream.h"
 #include "platform/speech/VoiceToken.h"
@@ -10,9 +11,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class EspeakEngine;
 class LiveUtterance;
+class NeuralHosts;
+class NeuralVoices;
 class PronunciationMatcher;
 class SpFileStream;
 
@@ -28,7 +33,8 @@ struct SpVoiceStatus
     int InputSentenceLength = 0;
 };
 
-// A voice with the operations of SAPI's SpVoice, on top of the shared EspeakEngine.
+// A voice with the operations of SAPI's SpVoice, on top of the shared EspeakEngine and,
+// given NeuralVoices, of the neural voices' hosts (whose sentences are reported, not words).
 // Lives on the UI thread; every function is called on the UI thread only, and every
 // signal is delivered there. Functions that fail throw SpeechError (message for the user).
 //
@@ -44,8 +50,15 @@ public:
     explicit SpVoice(EspeakEngine &engine, QObject *parent = nullptr);
     ~SpVoice() override;
 
-    // The installed voices, in the same order at every call of a run. The attribute
-    // filters are accepted for the caller's sake; only empty ones are supported.
+    // Neural voices are listed after espeak-ng's and spoken in their hosts; none without.
+    // The list must outlive the voice. Its changed() may add, drop or reorder neural voices.
+    void setNeuralVoices(const NeuralVoices *voices);
+    // The neural voice of that token, when it is one of the voices listed.
+    std::optional<NeuralVoice> neuralVoice(const QString &tokenId) const;
+
+    // The installed voices: espeak-ng's, in the same order at every call of a run, then the
+    // neural voices that passed their check. The attribute filters are accepted for the
+    // caller's sake; only empty ones are supported.
     SpObjectTokens GetVoices(const QString &requiredAttributes = {},
                              const QString &optionalAttributes = {}) const;
     // Later speech uses this voice. Throws SpeechError for a token that is not an
@@ -90,7 +103,8 @@ public:
     void moveTo(int characterPosition);
     // The current utterance ends before the first word, sentence or bookmark that lies at
     // characterPosition or later, as though its text ended there: what comes before is heard
-    // to its end, then EndStream follows. Moving it elsewhere forgets this.
+    // to its end, then EndStream follows. Moving it elsewhere forgets this. espeak-ng's
+    // voices only: a neural voice speaks on.
     void endBefore(int characterPosition);
     SpVoiceStatus Status() const;
 
@@ -109,14 +123,20 @@ Q_SIGNALS:
     // starts with one (as SAPI reads it), else 0.
     void Bookmark(const QString &bookmark, int bookmarkId);
     void EndStream();
+    // GetVoices() would now answer otherwise (neural voices were checked, added or removed).
+    void voicesChanged();
     // Speech could not reach the sound card (e.g. no audio device); the message is for
     // the user. The program goes on working: rendering to files is unaffected.
     void audioOutputFailed(const QString &message);
 
 private:
     std::unique_ptr<SpeechStream> makeStream(const QString &text, int flags);
+    std::unique_ptr<SpeechStream> makeNeuralStream(const QString &text, int flags);
     std::unique_ptr<SpeechStream> listenedTo(std::unique_ptr<SpeechStream> stream);
     LiveUtterance *currentLive() const;
+    // The text of the utterance being spoken aloud and whether it is markup; none for one
+    // going into a file.
+    std::optional<std::pair<QString, bool>> movableText() const;
     void startNext();
     void dropCurrent();
     void endUtterance(int number, const QString &error);
@@ -127,6 +147,8 @@ private:
     void flushNotices();
 
     EspeakEngine &m_engine;
+    const NeuralVoices *m_neural = nullptr;
+    NeuralHosts *m_hosts = nullptr; // child; the voices loaded for live speech
     SpObjectToken m_voice;
     std::shared_ptr<const PronunciationMatcher> m_dictionary;
     int m_interests = 0;

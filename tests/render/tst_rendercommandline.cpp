@@ -3,6 +3,7 @@
 #include "support/DocumentFixtures.h"
 #include "support/FileBytes.h"
 #include "support/Prose.h"
+#include "support/StandInVoice.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,79 @@ private Q_SLOTS:
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(lines.size() > 50); // espeak-ng ships over a hundred
         QVERIFY(r.out.contains(QLatin1String("English (Great Britain)\tgmw/en\ten-gb\n")));
+    }
+
+    // Neural voices of the user's data folder follow espeak-ng's once they have spoken; a
+    // second listing takes them from the kept checks; one that fails is warned of by name.
+    void listsNeuralVoices()
+    {
+        QTemporaryDir dir;
+        const QString voices = dir.filePath(QStringLiteral("data/ORVELTA/Talvaro/voices/"));
+        QString error = StandInVoice::make(voices + QStringLiteral("amy"), QStringLiteral("en_US-amy-low"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        error = StandInVoice::make(voices + QStringLiteral("mute"), QStringLiteral("en_US-mute-low"),
+                                   {QStringLiteral("n_speakers")});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        const QString amy = QStringLiteral("amy (Piper, low)\tneural/amy\ten_US\n");
+        for (int run = 0; run < 2; ++run) {
+            QProcess p;
+            p.setProcessEnvironment(environment);
+            p.start(kProgram, {QStringLiteral("--list-voices")});
+            QVERIFY(p.waitForFinished(180000));
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            QCOMPARE(p.exitCode(), 0);
+            QVERIFY2(out.endsWith(amy), qPrintable(out.right(200)));
+            QVERIFY(out.contains(QLatin1String("English (Great Britain)\tgmw/en\ten-gb\n")));
+            QVERIFY(!out.contains(QLatin1String("mute")));
+            QVERIFY2(err.contains(QLatin1String("warning: ")) && err.contains(QLatin1String("mute")),
+                     qPrintable(err));
+            QVERIFY(
+                QFileInfo::exists(dir.filePath(QStringLiteral("cache/ORVELTA/Talvaro/voice-checks.json"))));
+        }
+
+        // Picked by --voice, it renders: on several hosts the same audio as on one, a length
+        // that follows the text, and the speed (the stand-in makes floor(1000 / speed) samples
+        // a phoneme: a third at rate 10).
+        QString text;
+        for (int i = 0; i < 9; ++i)
+            text += QStringLiteral("Words to say. ");
+        const auto render = [&](const QString &input, const QString &output, const QStringList &options) {
+            QProcess p;
+            p.setProcessEnvironment(environment);
+            p.start(kProgram, QStringList{QStringLiteral("--render"), QStringLiteral("-"), output} + options);
+            p.write(input.toUtf8());
+            p.closeWriteChannel();
+            if (!p.waitForFinished(180000))
+                return QStringLiteral("did not finish");
+            return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+        };
+        const QString one = dir.filePath(QStringLiteral("one.wav"));
+        const QString three = dir.filePath(QStringLiteral("three.wav"));
+        const QString single = dir.filePath(QStringLiteral("single.wav"));
+        const QString fast = dir.filePath(QStringLiteral("fast.wav"));
+        QCOMPARE(render(text, one, {"--voice", "amy", "--engines", "1", "--format", "18"}), QString());
+        QCOMPARE(render(text, three, {"--voice", "neural/amy", "--engines", "3", "--format", "18"}),
+                 QString());
+        QCOMPARE(render(QStringLiteral("Words to say."), single,
+                        {"--voice", "AMY (Piper, low)", "--format", "18"}),
+                 QString());
+        QCOMPARE(render(text, fast, {"--voice", "amy", "--format", "35", "--rate", "10"}), QString());
+        QVERIFY(!readBytes(one).isEmpty());
+        QCOMPARE(readBytes(three), readBytes(one));
+        const SF_INFO a = audioInfo(one);
+        const SF_INFO s1 = audioInfo(single);
+        const SF_INFO f = audioInfo(fast);
+        QCOMPARE(a.samplerate, 22050);
+        QCOMPARE(f.samplerate, 48000);
+        QCOMPARE(f.channels, 2);
+        QVERIFY(s1.frames > 0);
+        QCOMPARE(a.frames, 9 * s1.frames);
+        const double ratio = (double(f.frames) / f.samplerate) / (double(a.frames) / a.samplerate);
+        QVERIFY2(std::abs(ratio - 333.0 / 1000.0) < 0.01, qPrintable(QString::number(ratio)));
     }
 
     // A WAV in the asked format, and the speed option really speeds the voice up.

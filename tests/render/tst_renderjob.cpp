@@ -10,6 +10,7 @@
 #include "render/UniqueFileName.h"
 #include "support/FileBytes.h"
 #include "support/Prose.h"
+#include "support/StandInVoice.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -111,6 +112,7 @@ class RenderJobTest : public QObject
 
 private:
     EspeakEngine m_engine;
+    QTemporaryDir m_voices;
 
     RenderRequest request(const QString &text, const QString &output, int engines = 1)
     {
@@ -149,6 +151,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_engine.isReady());
+        const QString error =
+            StandInVoice::make(m_voices.filePath(QStringLiteral("amy")), QStringLiteral("en_US-amy-low"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(QDir(m_voices.path()).mkdir(QStringLiteral("broken")));
+        for (const QString &name : {QStringLiteral("en_US-amy-low.onnx.json"), QStringLiteral("tokens.txt")})
+            QVERIFY(QFile::copy(m_voices.filePath(QStringLiteral("amy/")) + name,
+                                m_voices.filePath(QStringLiteral("broken/")) + name));
+        QVERIFY(writeBytes(m_voices.filePath(QStringLiteral("broken/en_US-amy-low.onnx")), "not a model"));
         QVERIFY2(QFileInfo(kProgram).isExecutable(), qPrintable(kProgram));
     }
 
@@ -476,6 +486,43 @@ private Q_SLOTS:
         const RenderOutcome outcome = RenderJob::run(m_engine, r);
         QCOMPARE(outcome.status, RenderOutcome::Status::Failed);
         QVERIFY(!outcome.message.isEmpty());
+        QCOMPARE(readBytes(out), QByteArray("old"));
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.wav")});
+    }
+
+    // A neural voice's rendering that is cancelled, whose model is corrupt or whose host
+    // is cut off half way leaves the file that was there, and says why it failed.
+    void neuralRenderingKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<bool>("cutOff");
+        QTest::addColumn<int>("status");
+        QTest::newRow("cancelled") << "amy" << false << int(RenderOutcome::Status::Cancelled);
+        QTest::newRow("corrupt model") << "broken" << false << int(RenderOutcome::Status::Failed);
+        QTest::newRow("host cut off") << "amy" << true << int(RenderOutcome::Status::Failed);
+    }
+    void neuralRenderingKeepsTheOldFile()
+    {
+        QFETCH(QString, voice);
+        QFETCH(bool, cutOff);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("song.wav"));
+        QVERIFY(writeBytes(out, "old"));
+        RenderRequest r = request(prose(20000), out, 2);
+        r.neuralVoice = std::get<NeuralVoice>(describeVoiceFolder(m_voices.filePath(voice)));
+        r.voiceId = r.neuralVoice->tokenId();
+        if (cutOff) {
+            r.workerProgram = QStandardPaths::findExecutable(QStringLiteral("sh"));
+            r.workerArguments = QStringList{QStringLiteral("-c"),
+                                            QStringLiteral("\"$0\" --voice-host | head -c 200000"), kProgram};
+        }
+        const RenderOutcome outcome = RenderOutcome::Status(status) == RenderOutcome::Status::Cancelled
+                                          ? runAndCancel(r)
+                                          : RenderJob::run(m_engine, r);
+        QCOMPARE(int(outcome.status), status);
+        if (outcome.status == RenderOutcome::Status::Failed)
+            QVERIFY2(outcome.message.contains(voice), qPrintable(outcome.message));
         QCOMPARE(readBytes(out), QByteArray("old"));
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.wav")});
     }

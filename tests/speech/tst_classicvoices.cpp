@@ -1,6 +1,7 @@
 // A Classic tab's voice list, the "Add" button's address dialog, and the talking
 // microphone driven by the voice's viseme events.
 #include "core/MakerAddresses.h"
+#include "platform/neural/NeuralVoices.h"
 #include "platform/speech/SpVoice.h"
 #include "shell/MemoEditor.h"
 #include "speech/ClassicFrame.h"
@@ -9,6 +10,7 @@
 #include "speech/MicPictures.h"
 #include "speech/TFormURL.h"
 #include "support/SharedEngine.h"
+#include "support/StandInVoice.h"
 #include "support/speech/ClassicHost.h"
 
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -81,6 +85,7 @@ private Q_SLOTS:
     void rememberedVoiceRestored();
     void pickWritesEngine();
     void eachTabItsOwnList();
+    void neuralVoicesJoinTheList();
     void tokenByPosition();
     void addButtonDialogYes();
     void addButtonDialogNoAndEscape();
@@ -156,6 +161,46 @@ void ClassicVoicesTest::eachTabItsOwnList()
     QTRY_VERIFY(second->count() > 0);
     QCOMPARE(second->currentIndex(), 4); // the last choice, restored
     QCOMPARE(first->count(), second->count());
+}
+
+// Neural voices checked after the list was filled join it: the remembered one is taken once
+// it is there, the pitch bar says it has no effect on it, and a pick of another voice keeps.
+void ClassicVoicesTest::neuralVoicesJoinTheList()
+{
+    QTemporaryDir dir;
+    const QString error =
+        StandInVoice::make(dir.filePath(QStringLiteral("voices/amy")), QStringLiteral("en_US-amy-low"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    NeuralVoices neural(StandInVoice::voicesIn(dir.filePath(QStringLiteral("voices")),
+                                               dir.filePath(QStringLiteral("checks.json"))));
+
+    const QString amy = QStringLiteral("amy (Piper, low)");
+    ClassicHost h(QStringLiteral("[Settings]\r\nEngine=%1\r\n").arg(amy));
+    h.sharedVoice().setNeuralVoices(&neural);
+    ClassicFrame *tab = h.newTab();
+    QComboBox *list = tab->voiceList();
+    QTRY_VERIFY(list->count() > 0);
+    const int espeakVoices = list->count();
+    QCOMPARE(list->currentIndex(), 0); // not checked yet
+    QVERIFY(tab->pitchBar()->isEnabled());
+
+    neural.refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!neural.isChecking(), 60000);
+    QCOMPARE(items(list), descriptions(h.sharedVoice()));
+    QCOMPARE(list->count(), espeakVoices + 1);
+    QCOMPARE(list->currentText(), amy);
+    QCOMPARE(h.speech().selectedVoiceToken().Id(), QStringLiteral("neural/amy"));
+    QVERIFY(!tab->pitchBar()->isEnabled());
+    QVERIFY(!tab->pitchBar()->accessibleDescription().isEmpty());
+
+    // The user's pick stays when the list is filled again.
+    list->setCurrentIndex(2);
+    Q_EMIT list->activated(2);
+    QVERIFY(tab->pitchBar()->isEnabled());
+    QVERIFY(tab->pitchBar()->accessibleDescription().isEmpty());
+    neural.refresh(); // from the kept checks, at once
+    QCOMPARE(list->currentIndex(), 2);
+    QCOMPARE(list->count(), espeakVoices + 1);
 }
 
 void ClassicVoicesTest::tokenByPosition()

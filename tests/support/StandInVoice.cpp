@@ -26,4 +26,13 @@ QString program()
     return QStringLiteral(TALVARO_BINARY_DIR "/bin/talvaro");
 }
 
+NeuralVoices::Settings voicesIn(const QString &root, const QString &cacheFile, const QString &hostProgram)
+{
+    NeuralVoices::Settings settings;
+    settings.roots = {root};
+    settings.cacheFile = cacheFile;
+    settings.host.program = hostProgram;
+    return settings;
+}
+
 } // namespace StandInVoice

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/neural/NeuralVoices.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +19,10 @@ QString make(const QString &folder, const QString &name, const QStringList &drop
 
 // The program, whose --voice-host mode the tests start.
 QString program();
+
+// The neural voices of `root` alone, their checks kept in `cacheFile`, hosts started from
+// `hostProgram`.
+NeuralVoices::Settings voicesIn(const QString &root, const QString &cacheFile,
+                                const QString &hostProgram = program());
 
 } // namespace StandInVoice
