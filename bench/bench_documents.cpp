@@ -1,7 +1,7 @@
 // Opening documents. A 500-page PDF through each engine against pdftotext run alone,
 // and a 50 MB UTF-8 text file opened into an editor against reading it into a bare
 // QPlainTextEdit: time and peak memory. Each text measurement runs in a process of its
-// own, so its peak is its own. Usage: bench_documents [runs]
+// own, so its peak is its own. Usage: bench_documents [runs [pdf]] (pdf: the PDF figures only)
 #include "core/TextCatalogue.h"
 #include "opener/DocumentOpener.h"
 #include "platform/RunCommand.h"
@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -154,22 +155,40 @@ int main(int argc, char **argv)
     writeBook(book, 500);
     const QString pdftotext = findCompanion(QStringLiteral("xpdf/pdftotext"));
     const QString out = dir.filePath(QStringLiteral("alone.txt"));
-    const Figures alone = timeRuns(runs, [&] {
-        RunCommand(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), book, out}, dir.path());
-    });
     ReadOptions options;
     options.settingsFolder = dir.path() + u'/';
-    std::printf("500-page PDF (%d runs)\n", runs);
-    print("pdftotext alone", alone, alone.median);
-    for (PdfEngine engine : {PdfEngine::Xpdf, PdfEngine::Poppler}) {
-        options.pdfEngine = engine;
-        const Figures f = timeRuns(runs, [&] {
-            if (!readDocument(book, options).ok())
-                std::printf("read failed\n");
-        });
-        print(engine == PdfEngine::Xpdf ? "open through Xpdf" : "open through Poppler", f, alone.median);
+    // Rounds in turn (pdftotext, Xpdf, Poppler), each engine's ratio taken within its round.
+    std::vector<double> alone, engines[2], ratios[2];
+    const PdfEngine engineOf[2] = {PdfEngine::Xpdf, PdfEngine::Poppler};
+    for (int round = 0; round < runs; ++round) {
+        alone.push_back(timeRuns(1, [&] {
+                            RunCommand(pdftotext,
+                                       {QStringLiteral("-enc"), QStringLiteral("UTF-8"), book, out},
+                                       dir.path());
+                        }).median);
+        for (int e = 0; e < 2; ++e) {
+            options.pdfEngine = engineOf[e];
+            engines[e].push_back(timeRuns(1, [&] {
+                                     if (!readDocument(book, options).ok())
+                                         std::printf("read failed\n");
+                                 }).median);
+            ratios[e].push_back(engines[e].back() / alone.back());
+        }
+    }
+    std::printf("500-page PDF (%d paired rounds, %d processors)\n", runs, QThread::idealThreadCount());
+    const Figures aloneFigures = figures(alone);
+    print("pdftotext alone", aloneFigures, aloneFigures.median);
+    for (int e = 0; e < 2; ++e) {
+        const Figures f = figures(engines[e]);
+        const Figures r = figures(ratios[e]);
+        std::printf("%-34s median %7.3f s  (%.3f .. %.3f)  ratio to pdftotext in its round %.2f (%.2f .. "
+                    "%.2f)\n",
+                    e == 0 ? "open through Xpdf" : "open through Poppler", f.median, f.low, f.high, r.median,
+                    r.low, r.high);
     }
 
+    if (args.size() > 2 && args[2] == u"pdf")
+        return 0;
     const QString text = dir.filePath(QStringLiteral("big.txt"));
     const qint64 size = qint64(50) * 1024 * 1024;
     writeText(text, size);

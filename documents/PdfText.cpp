@@ -1,5 +1,6 @@
 #include "documents/PdfText.h"
 
+#include "documents/PopplerPages.h"
 #include "documents/TextDecoding.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/RunCommand.h"
@@ -7,46 +8,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <memory>
-#include <poppler-document.h>
-#include <poppler-page.h>
 
 namespace {
 
-QString fromUstring(const poppler::ustring &text)
+// Every line followed by CR LF, in one pass: lines end at CR, LF or CR LF; a last line
+// needs no end.
+QString withCrLfLines(const QString &text)
 {
-    const poppler::byte_array utf8 = text.to_utf8();
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-void quietPoppler()
-{
-    // poppler reports damaged files on stderr; the user gets our message instead.
-    static const bool once = [] {
-        poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
-        return true;
-    }();
-    (void)once;
-}
-
-// Lines end at CR, LF or CR LF; a last line needs no end.
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
+    QString result;
+    result.reserve(text.size() + text.size() / 32 + 2);
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const QChar *line = begin;
+    for (const QChar *c = begin; c < end; ++c) {
+        if (*c != u'\r' && *c != u'\n')
             continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
+        result.append(line, c - line);
+        result.append(QStringLiteral("\r\n"));
+        if (*c == u'\r' && c + 1 < end && c[1] == u'\n')
+            ++c;
+        line = c + 1;
     }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
+    if (line < end) {
+        result.append(line, end - line);
+        result.append(QStringLiteral("\r\n"));
+    }
+    return result;
 }
 
 // One program-wide "temp.txt": one extraction at a time.
@@ -58,34 +45,24 @@ namespace PdfText {
 
 DocumentText throughPoppler(const QString &path, std::stop_token stop, ReadProgress *progress)
 {
-    quietPoppler();
-    const QByteArray file = QFile::encodeName(path);
-    std::unique_ptr<poppler::document> doc(
-        poppler::document::load_from_file(std::string(file.constData(), size_t(file.size()))));
-    if (!doc)
-        return DocumentText::failure(DocumentText::Error::Damaged);
-    if (doc->is_locked())
-        return DocumentText::failure(DocumentText::Error::Password);
-    const int pages = doc->pages();
-    if (progress)
-        progress->total = pages;
+    PopplerPages::Pages pages = PopplerPages::read(path, 0, std::move(stop), progress);
+    if (pages.error != DocumentText::Error::None)
+        return DocumentText::failure(pages.error);
+    qsizetype size = 0;
+    for (const QString &text : pages.texts)
+        size += text.size() + 2;
     QString collected;
-    for (int i = 0; i < pages; ++i) {
-        if (stop.stop_requested())
-            return DocumentText::failure(DocumentText::Error::Cancelled);
-        std::unique_ptr<poppler::page> page(doc->create_page(i));
-        QString text =
-            page ? fromUstring(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout))
-                 : QString();
+    collected.reserve(size);
+    bool started = false;
+    for (const QString &text : pages.texts) {
         // poppler gives a page without text a line end: it counts as no text.
-        if (text.trimmed().isEmpty())
-            text.clear();
-        if (collected.isEmpty())
-            collected = text;
-        else
-            collected += QStringLiteral("\r\r") + text;
-        if (progress)
-            progress->done = i + 1;
+        const bool blank = text.trimmed().isEmpty();
+        if (started)
+            collected += QStringLiteral("\r\r");
+        if (!blank) {
+            collected += text;
+            started = true;
+        }
     }
     return DocumentText::success(collected);
 }
@@ -124,12 +101,7 @@ DocumentText throughXpdf(const QString &path, const ReadOptions &options, std::s
         text = *utf8;
     else
         text = AnsiCodePage::decodeAnsi(bytes, options.languageId);
-    const QStringList lines = splitLines(text);
-    QString result;
-    result.reserve(text.size() + lines.size());
-    for (const QString &line : lines)
-        result += line + QStringLiteral("\r\n");
-    return DocumentText::success(result);
+    return DocumentText::success(withCrLfLines(text));
 }
 
 } // namespace PdfText

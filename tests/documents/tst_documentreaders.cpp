@@ -3,6 +3,7 @@
 #include "documents/DocumentReader.h"
 #include "documents/HtmlText.h"
 #include "documents/OfficeConversion.h"
+#include "documents/PopplerPages.h"
 #include "support/DocumentFixtures.h"
 #include "support/FileBytes.h"
 
@@ -57,6 +58,33 @@ QString withoutLayout(QString text)
     text.remove(u'\f');
     text.remove(u' ');
     return text;
+}
+
+// A book of pages with text in several scripts, blank pages first, in the middle and last.
+QStringList bookPages()
+{
+    QStringList pages;
+    for (int i = 0; i < 45; ++i) {
+        const bool blank = i < 2 || i == 20 || i == 44;
+        pages.append(
+            blank
+                ? QString()
+                : QStringLiteral("Page %1 of the book: déjà vu über Ελλάδα, line %2.").arg(i + 1).arg(i * 7));
+    }
+    return pages;
+}
+
+// Each page's text as pdftotext writes it, without the form feed that ends the page.
+QStringList pdftotextPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    pages.removeLast(); // what follows the last page's form feed
+    return pages;
 }
 
 // Words of random letters, as many as make about `bytes`: text that packs no tighter than a
@@ -218,6 +246,55 @@ private Q_SLOTS:
         const DocumentText got = readDocument(file, options(PdfEngine::Poppler));
         QCOMPARE(got.error, Error::None);
         QCOMPARE(withoutLayout(got.text), QStringLiteral("Alpha\r\rBeta\r\r\r\rGamma"));
+    }
+
+    // Pages read on any number of threads come back as pdftotext reads them, in order: each
+    // page's text with the form feed that ends it, blank pages too; progress counts them all.
+    void popplerPagesAsPdftotext_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("three") << 3;
+        QTest::newRow("more threads than pages") << 64;
+    }
+    void popplerPagesAsPdftotext()
+    {
+        QFETCH(int, threads);
+        const QString file = path(QStringLiteral("book.pdf"));
+        QVERIFY(QFile::exists(file) || writePdf(file, bookPages()));
+        const QStringList expected = pdftotextPages(file);
+        QCOMPARE(expected.size(), bookPages().size());
+        ReadProgress progress;
+        const PopplerPages::Pages got = PopplerPages::read(file, threads, {}, &progress);
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(qsizetype(got.texts.size()), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(got.texts[std::size_t(i)], expected[i] + u'\f');
+        QCOMPARE(progress.total.load(), qint64(expected.size()));
+        QCOMPARE(progress.done.load(), qint64(expected.size()));
+    }
+
+    // The whole book through the Poppler engine: pdftotext's pages, two CR between pages,
+    // nothing before the first page with text.
+    void popplerReadsTheBookAsPdftotext()
+    {
+        const QString file = path(QStringLiteral("book.pdf"));
+        QVERIFY(QFile::exists(file) || writePdf(file, bookPages()));
+        QString expected;
+        bool started = false;
+        for (const QString &page : pdftotextPages(file)) {
+            if (started)
+                expected += QStringLiteral("\r\r");
+            if (!page.trimmed().isEmpty()) {
+                expected += page + u'\f';
+                started = true;
+            }
+        }
+        QVERIFY(expected.startsWith(QStringLiteral("Page 3 of the book")));
+        const DocumentText got = readDocument(file, options(PdfEngine::Poppler));
+        QCOMPARE(got.error, Error::None);
+        QCOMPARE(got.text, expected);
     }
 
     // pdftotext: every line of its output ends with CR LF; a "temp.txt" left from before
