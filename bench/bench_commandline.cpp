@@ -7,6 +7,7 @@
 //   espeak-ng -w on the two halves of the text side by side  vs  espeak-ng -w on the whole:
 //   what two engines at once can gain on this machine at best, with nothing to share out or
 //   stitch together (the floor for the every-core figure on two processors)
+//   WAV 22 kHz mono, every core        vs  that floor, measured in the same round
 // Usage: bench_commandline [characters [rounds [output folder]]]; each figure is the median
 // of the rounds' ratios, with their smallest and largest.
 #include "tests/support/Prose.h"
@@ -145,11 +146,11 @@ int main(int argc, char **argv)
         halves.push_back(wallSeconds([&] {
             ok &= together(espeak, espeakWav("first.wav", firstHalf), espeakWav("second.wav", secondHalf));
         }));
+        all.push_back(wallSeconds([&] { ok &= run(talvaro, render + QStringList{out("all.wav")} + wav22); }));
         one.push_back(wallSeconds([&] {
             ok &= run(talvaro, render + QStringList{out("one.wav")} + wav22 +
                                    QStringList{QStringLiteral("--engines"), QStringLiteral("1")});
         }));
-        all.push_back(wallSeconds([&] { ok &= run(talvaro, render + QStringList{out("all.wav")} + wav22); }));
         pipe.push_back(wallSeconds([&] {
             ok &= pipeline(
                 espeak,
@@ -164,12 +165,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a command failed\n");
         return 1;
     }
-    std::vector<double> oneToCli, mp3ToPipe, allToOne, halvesToCli;
+    std::vector<double> oneToCli, mp3ToPipe, allToOne, halvesToCli, allToHalves;
     for (int i = 0; i < rounds; ++i) {
         oneToCli.push_back(one[std::size_t(i)] / cli[std::size_t(i)]);
         mp3ToPipe.push_back(mp3[std::size_t(i)] / pipe[std::size_t(i)]);
         allToOne.push_back(all[std::size_t(i)] / one[std::size_t(i)]);
         halvesToCli.push_back(halves[std::size_t(i)] / cli[std::size_t(i)]);
+        allToHalves.push_back(all[std::size_t(i)] / halves[std::size_t(i)]);
     }
     print("espeak-ng -w", cli, " s");
     print("espeak-ng -w, two halves side by side", halves, " s");
@@ -181,5 +183,6 @@ int main(int argc, char **argv)
     print("ratio MP3 / espeak-ng | ffmpeg", mp3ToPipe, "");
     print("ratio every core / one engine", allToOne, "");
     print("ratio two espeak-ng halves / espeak-ng -w", halvesToCli, "");
+    print("ratio every core / two espeak-ng halves", allToHalves, "");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "render/RenderJob.h"
 
 #include "platform/FileSystemName.h"
+#include "platform/RenameOver.h"
 #include "platform/RunCommand.h"
 #include "platform/neural/NeuralVoice.h"
 #include "platform/speech/EspeakEngine.h"
@@ -22,17 +23,15 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
 
 namespace {
 
-QString systemError()
+QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -259,9 +258,9 @@ void RenderJob::onEncoded(bool cancelled, bool succeeded, const QString &problem
 void RenderJob::moveIntoPlace(const QString &from)
 {
     const QByteArray target = fileSystemBytes(m_target);
-    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0)
+    if (const int error = renameOver(QFile::encodeName(from), target); error != 0)
         return end(RenderOutcome::Status::Failed,
-                   QStringLiteral("Cannot write the file \"%1\": %2").arg(m_target, systemError()));
+                   QStringLiteral("Cannot write the file \"%1\": %2").arg(m_target, systemError(error)));
     m_scratch->handOver(from); // its name is free again: nothing removes it now
     struct stat info
     {

@@ -8,11 +8,9 @@
 RenderPlan::RenderPlan(const UtteranceText &text, int pieceChars, int workers)
     : m_reader(std::make_unique<SapiMarkupReader>(
           text.text, true, MarkupVoices{text.voiceId, listEspeakVoices()}, text.dictionary)),
-      m_pieceChars(std::max(1, pieceChars)), m_totalChars(int(text.text.size()))
+      m_pieceChars(std::max(1, pieceChars)), m_workers(std::max(1, workers)),
+      m_totalChars(int(text.text.size()))
 {
-    // The pieces are known only once read: the markup's length tells about how many.
-    const int pieces = int((text.text.size() + m_pieceChars - 1) / m_pieceChars);
-    m_piecesPerPart = std::clamp(pieces / std::max(1, 3 * workers), 1, 5);
 }
 
 RenderPlan::~RenderPlan() = default;
@@ -24,8 +22,12 @@ bool RenderPlan::atEnd() const
 
 RenderPlan::Part RenderPlan::nextPart()
 {
+    // The pieces are known only once read: the markup left tells about how many. Parts
+    // shrink as the text runs out, so the workers end at about the same time.
+    const int piecesLeft = (m_totalChars - m_lastEnd + m_pieceChars - 1) / m_pieceChars;
+    const int piecesPerPart = std::clamp(piecesLeft / (3 * m_workers), 1, 5);
     Part part;
-    while (int(part.pieces.size()) < m_piecesPerPart && !m_reader->atEnd()) {
+    while (int(part.pieces.size()) < piecesPerPart && !m_reader->atEnd()) {
         EspeakPiece piece = m_reader->next(m_pieceChars);
         const int end = std::max(m_lastEnd, piece.sourceEnd);
         part.pieces.push_back(

@@ -12,9 +12,9 @@ struct UtteranceText;
 // A long text cut into parts for several engines as it is read, along the same pieces one
 // engine speaks it in (so the parts join where one engine's pieces join anyway). The
 // markup is read lazily, a part at a time: the first part is ready at once, however long
-// the text. Parts are about a third of the text per worker, at most five pieces each, so a
-// slow part does not leave the other workers idle at the end and the audio waiting for
-// its turn stays small.
+// the text. Parts are about a third of the text left per worker, at most five pieces each
+// and down to one piece at the end, so a slow part does not leave the other workers idle
+// at the end and the audio waiting for its turn stays small.
 class RenderPlan
 {
 public:
@@ -40,7 +40,7 @@ public:
 private:
     std::unique_ptr<SapiMarkupReader> m_reader;
     int m_pieceChars;
-    int m_piecesPerPart;
+    int m_workers;
     int m_totalChars;
     int m_lastEnd = 0;
 };

@@ -8,6 +8,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,13 +24,35 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// The file at path, opened for writing and emptied. A file that is empty already is not
+// truncated: ext4 writes a truncated file out whole when it is closed, on the closing
+// thread's time, where an untruncated one is written out in the background as usual.
+std::FILE *openEmptied(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info
+    {
+    };
+    std::FILE *file = nullptr;
+    if (::fstat(fd, &info) == 0 && (info.st_size == 0 || ::ftruncate(fd, 0) == 0))
+        file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 static_assert(std::endian::native == std::endian::little, "samples are written as they are in memory");
 
 } // namespace
 
 WavWriter::WavWriter(const QString &path, PcmFormat format) : m_path(path), m_format(format)
 {
-    m_file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    m_file = openEmptied(QFile::encodeName(path));
     const QByteArray header = wavHeader(m_format, 0);
     if (!m_file ||
         std::fwrite(header.constData(), 1, std::size_t(header.size()), m_file) != std::size_t(header.size()))
