@@ -8,6 +8,7 @@
 // TALVARO_STALL_RUNS sets the number of stalled runs (3); TALVARO_STALL_DUMP names a folder
 // that receives the expected audio, each run's recording and its words (sample, arrival in
 // recorded samples), to look at the alignment by hand.
+#include "bench/SinkLatencyWatch.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/LiveUtterance.h"
 #include "platform/speech/PieceSynthesis.h"
@@ -214,11 +215,13 @@ struct Word
 struct RunResult
 {
     bool ok = false;
-    std::vector<double> latenessMs;   // of every word heard while the UI thread was free
-    std::vector<double> afterStallMs; // of the first word heard after each stall
-    int heardDuringStalls = 0;        // their events can only come once the stall is over
-    int unaligned = 0;                // words whose sound was not found in the recording
-    int dropouts = -1;                // -1: not measured
+    std::vector<double> latenessMs;      // of every word heard while the UI thread was free
+    std::vector<double> afterStallMs;    // of the first word heard after each stall
+    std::vector<double> sinkLatencyMs;   // the sink's latency reported as each timed word sounded
+    std::vector<double> beyondLatencyMs; // each timed word's lateness less that latency
+    int heardDuringStalls = 0;           // their events can only come once the stall is over
+    int unaligned = 0;                   // words whose sound was not found in the recording
+    int dropouts = -1;                   // -1: not measured
 };
 
 // Finds where the expected audio from `at` on sounds in the recording: the shift (recorded
@@ -367,6 +370,7 @@ RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::
     });
     QObject::connect(&live, &SpeechStream::finished, &live, [&] { finished = true; });
     QObject::connect(&live, &SpeechStream::failed, &live, [&] { finished = true; });
+    const SinkLatencyWatch sinkLatency(kSink);
     QTimer stalls;
     QObject::connect(&stalls, &QTimer::timeout, [&] {
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the UI thread is busy
@@ -433,6 +437,10 @@ RunResult speakOnce(EspeakEngine &engine, const UtteranceText &text, const std::
         }
         const double late = (double(w.arrivalNs) - sounds) / 1e6;
         r.latenessMs.push_back(late);
+        if (const std::int64_t latencyUs = sinkLatency.latencyUsAt(std::int64_t(sounds)); latencyUs >= 0) {
+            r.sinkLatencyMs.push_back(double(latencyUs) / 1000);
+            r.beyondLatencyMs.push_back(late - double(latencyUs) / 1000);
+        }
         if (nextStall < stallEnds.size() && sounds >= double(stallEnds[nextStall])) {
             r.afterStallMs.push_back(late);
             while (nextStall < stallEnds.size() && sounds >= double(stallEnds[nextStall]))
@@ -475,6 +483,12 @@ void printRun(const char *name, const RunResult &r)
         name, r.latenessMs.size(), r.heardDuringStalls, r.unaligned, quantile(r.latenessMs, 0.5),
         quantile(r.latenessMs, 0.95), quantile(r.latenessMs, 0.0), worst(r.latenessMs), worst(r.afterStallMs),
         r.afterStallMs.size(), qPrintable(dropoutText(r.dropouts)));
+    std::printf(
+        "  the sink's reported latency as the words sounded: median %.1f ms (%.1f .. %.1f); lateness less "
+        "that latency: median %.1f ms, 95%% %.1f ms, earliest %.1f ms (%zu words)\n",
+        quantile(r.sinkLatencyMs, 0.5), quantile(r.sinkLatencyMs, 0.0), quantile(r.sinkLatencyMs, 1.0),
+        quantile(r.beyondLatencyMs, 0.5), quantile(r.beyondLatencyMs, 0.95), quantile(r.beyondLatencyMs, 0.0),
+        r.beyondLatencyMs.size());
     std::fflush(stdout);
 }
 

@@ -153,8 +153,14 @@ std::int64_t PulsePlayback::playedUs()
     if (pa_operation *o = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
         pa_operation_unref(o);
     pa_usec_t usec = 0;
-    if (pa_stream_get_time(m_stream, &usec) == 0)
+    if (pa_stream_get_time(m_stream, &usec) == 0) {
         m_lastPlayedUs = std::int64_t(usec);
+        // The time is as of the server's last timing answer, asked for a tick ago: while
+        // it plays, the audio played since then counts too.
+        const pa_timing_info *t = pa_stream_get_timing_info(m_stream);
+        if (t && t->playing && !pa_stream_is_corked(m_stream))
+            m_lastPlayedUs += std::int64_t(pa_timeval_age(&t->timestamp));
+    }
     return m_lastPlayedUs;
 }
 
