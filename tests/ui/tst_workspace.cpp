@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -23,10 +24,20 @@ QString captionOf(TAppForm &w, int tab)
     return w.tabStrip()->tabBar()->tabText(tab);
 }
 
+// Waits until the tab-change timer has done its work: a loaded machine can take longer than
+// its interval to get to it.
+void settle(TAppForm &w)
+{
+    QCoreApplication::processEvents();
+    const auto *timer = w.findChild<QTimer *>(QStringLiteral("TimerTabChanged"));
+    QVERIFY(timer);
+    QTRY_VERIFY(!timer->isActive());
+}
+
 void switchTo(TAppForm &w, int tab)
 {
     w.tabStrip()->tabBar()->setCurrentIndex(tab);
-    QTest::qWait(20); // the tab-change timer
+    settle(w);
 }
 
 QStringList visibleRowNames(FrameBase *frame)
@@ -87,7 +98,7 @@ private Q_SLOTS:
         w.YeniSekmeOlustur();
         switchTo(w, 1);
         Q_EMIT w.tabStrip()->tabBar()->tabCloseRequested(1);
-        QTest::qWait(20);
+        settle(w);
         QCOMPARE(w.workspace().tabCount(), 2);
         QCOMPARE(w.workspace().CurrentFrameIndex(), 3);
         QCOMPARE(w.tabStrip()->tabBar()->currentIndex(), 1);
@@ -135,7 +146,7 @@ private Q_SLOTS:
         TAppForm &w = fx.start();
         QVERIFY(w.workspace().currentFrame()->findChild<QWidget *>(panel));
         w.tabStrip()->addButton()->click();
-        QTest::qWait(20);
+        settle(w);
         QCOMPARE(w.workspace().tabCount(), 2);
         QVERIFY(w.workspace().currentFrame()->findChild<QWidget *>(panel));
         const bool classic = panel == QLatin1String("PanelClassic");
@@ -149,7 +160,7 @@ private Q_SLOTS:
         w.YeniSekmeOlusturReplicate();
         QVERIFY(w.replicatePage()->isVisible());
         w.YeniSekmeOlusturAI();
-        QTest::qWait(20);
+        settle(w);
         QVERIFY(w.openAiPage()->isVisible());
         QVERIFY(!w.replicatePage()->isVisible());
         QVERIFY(w.menu().openAiApi->isChecked());
@@ -169,7 +180,7 @@ private Q_SLOTS:
         WindowFixture fx;
         TAppForm &w = fx.start();
         w.menu().replicateApi->trigger();
-        QTest::qWait(20);
+        settle(w);
         QCOMPARE(w.workspace().tabCount(), 2);
         QVERIFY(w.workspace().currentFrame()->findChild<QWidget *>(QStringLiteral("PanelReplicate")));
         QVERIFY(w.replicatePage()->isVisible());
@@ -315,7 +326,7 @@ private Q_SLOTS:
         w.YeniSekmeOlustur();
         QTabBar *bar = w.tabStrip()->tabBar();
         QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(0).center());
-        QTest::qWait(20);
+        settle(w);
         QCOMPARE(w.workspace().CurrentFrameIndex(), 1);
     }
 
@@ -326,10 +337,10 @@ private Q_SLOTS:
         w.YeniSekmeOlusturAI();
         w.activateWindow();
         QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
-        QTest::qWait(20);
+        settle(w);
         QCOMPARE(w.workspace().CurrentFrameIndex(), 1);
         QTest::keyClick(&w, Qt::Key_PageUp, Qt::ControlModifier);
-        QTest::qWait(20);
+        settle(w);
         QCOMPARE(w.workspace().CurrentFrameIndex(), 2);
     }
 
