@@ -10,7 +10,7 @@ packages=(
   libpoppler-cpp-dev poppler-utils libzip-dev libpulse-dev libicu-dev libcpp-httplib-dev openssl ffmpeg
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core famfamfam-flag-png sox qpdf
-  dbus-daemon at-spi2-core libxcb1-dev
+  dbus-daemon dbus-bin at-spi2-core libxcb1-dev
   appstream desktop-file-utils dpkg-dev binutils
   clang-14 libclang-rt-14-dev lld
   python3-onnx

@@ -170,11 +170,34 @@ public:
                                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
         if (reply.type() != QDBusMessage::ReplyMessage)
             return (why = QStringLiteral("no accessibility bus: ") + reply.errorMessage()), false;
-        m_a11y = QDBusConnection::connectToBus(reply.arguments().value(0).toString(),
-                                               QStringLiteral("atspi-a11y"));
+        const QString a11y = reply.arguments().value(0).toString();
+        m_a11y = QDBusConnection::connectToBus(a11y, QStringLiteral("atspi-a11y"));
         if (!m_a11y.isConnected())
             return (why = QStringLiteral("cannot connect to the accessibility bus")), false;
+        // As a screen reader does, ask for the events of objects that show and hide: programs
+        // send only the events someone listens to. What they send is recorded.
+        QDBusMessage listen = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+        listen.setArguments({QStringLiteral("object:state-changed"), QStringList(), QString()});
+        // The registry starts on the first call to it, and may not answer that one in time.
+        QDBusMessage answer;
+        const bool listening = QTest::qWaitFor(
+            [&] { return (answer = m_a11y.call(listen)).type() == QDBusMessage::ReplyMessage; }, 20000);
+        if (!listening)
+            return (why = QStringLiteral("the registry takes no listener: ") + answer.errorMessage()), false;
+        m_monitor.start(QStringLiteral("dbus-monitor"),
+                        {QStringLiteral("--address"), a11y, QStringLiteral("type='signal'")});
+        if (!m_monitor.waitForStarted())
+            return (why = QStringLiteral("dbus-monitor did not start")), false;
         return true;
+    }
+
+    // The signals sent on the accessibility bus so far, as dbus-monitor prints them.
+    QString events()
+    {
+        m_events += QString::fromUtf8(m_monitor.readAllStandardOutput());
+        return m_events;
     }
 
     // A copy of the program with the German language file beside it, chosen in its settings.
@@ -215,6 +238,8 @@ private:
     Helper m_xvfb;
     Helper m_bus;
     QDBusConnection m_a11y{QString()};
+    Helper m_monitor;
+    QString m_events;
     Helper m_program;
 };
 
@@ -324,8 +349,9 @@ private Q_SLOTS:
             10000);
     }
 
-    // The popup is announced as a notification; F6 from the window reaches its link, Tab its
-    // close button, Escape closes it and the keyboard is back in the window.
+    // The popup is a notification, and its showing is announced on the bus; F6 from the window
+    // reaches its link, Tab its close button, Escape closes it and the keyboard is back in the
+    // window.
     void updatePopupIsANotificationTheKeyboardReaches()
     {
         std::optional<Node> popup;
@@ -334,6 +360,12 @@ private Q_SLOTS:
                           [](const Node &n) { return n.role() == QStringLiteral("notification"); })),
             20000);
         QCOMPARE(popup->name(), german("UPDATE AVAILABLE"));
+        // It was announced: the program told that it shows.
+        const QString shows =
+            QStringLiteral("path=%1; interface=org.a11y.atspi.Event.Object; member=StateChanged\n"
+                           "   string \"showing\"\n   int32 1")
+                .arg(popup->ref().path.path());
+        QTRY_VERIFY2(m_desktop.events().contains(shows), qPrintable(m_desktop.events().right(3000)));
         const QList<Node> parts = popup->all();
         const std::optional<Node> link =
             find(parts, [](const Node &n) { return n.role() == QStringLiteral("link"); });
