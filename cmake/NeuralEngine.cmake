@@ -102,3 +102,16 @@ if(NOT EXISTS "${engine_stamp}" OR NOT all_there)
 endif()
 
 install(FILES ${TALVARO_SHERPA_ONNX_FILES} DESTINATION ${CMAKE_INSTALL_LIBDIR}/talvaro)
+# The engine's libraries come with their symbols; a stripped install (the Debian package) strips
+# them as it does the program, so the package passes lintian.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(library ${TALVARO_SHERPA_ONNX_LIBRARIES})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/talvaro/\${library}\"
+        RESULT_VARIABLE stripped)
+      if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR \"cannot strip \${library}\")
+      endif()
+    endforeach()
+  endif()")

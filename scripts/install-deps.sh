@@ -11,7 +11,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core famfamfam-flag-png sox qpdf
   dbus-daemon dbus-bin at-spi2-core libxcb1-dev
-  appstream desktop-file-utils dpkg-dev binutils
+  appstream desktop-file-utils dpkg-dev binutils lintian
   clang-14 libclang-rt-14-dev lld
   python3-onnx
 )
