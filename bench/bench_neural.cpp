@@ -1,14 +1,17 @@
 // Neural voices: the program's path (a voice host, sentences over a pipe) against calling
 // the library directly in this process on the same model and text; the time from Speak to
 // the first audio handed to the sink with the voice already loaded; the memory a loaded
-// voice's host holds. The voice is the tests' stand-in (made with python3-onnx): the
-// figures show the program's own costs, real voices add their compute to both sides.
+// voice's host holds; a rendering into a WAV on two hosts against one (loading included).
+// The voice is the tests' stand-in (made with python3-onnx): the figures show the
+// program's own costs, real voices add their compute to both sides.
 // Run under scripts/with-audio.sh.
 #include "platform/neural/NeuralUtterance.h"
 #include "platform/neural/NeuralVoice.h"
 #include "platform/neural/SentenceSplit.h"
 #include "platform/neural/SherpaLibrary.h"
 #include "platform/neural/VoiceHostProcess.h"
+#include "platform/speech/SpFileStream.h"
+#include "render/NeuralRendering.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,6 +110,29 @@ double hostMs(VoiceHostProcess &host, const QStringList &texts)
     return ms;
 }
 
+// A text of many sentences rendered into a WAV file by `hosts` voice hosts, from their start.
+double renderMs(const NeuralVoice &voice, const VoiceHostProcess::Options &options, int hosts,
+                const QString &text, const QString &wav)
+{
+    SpFileStream stream;
+    stream.open(wav);
+    NeuralRendering rendering(voice, {options, hosts}, text, stream);
+    bool over = false;
+    QObject::connect(&rendering, &NeuralRendering::finished, [&] { over = true; });
+    QObject::connect(&rendering, &NeuralRendering::failed, [&](const QString &m) {
+        std::printf("the rendering failed: %s\n", qPrintable(m));
+        over = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    rendering.start();
+    if (!QTest::qWaitFor([&] { return over; }, 300000))
+        std::printf("the rendering did not finish\n");
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    stream.close();
+    return ms;
+}
+
 double residentMb(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -175,5 +201,18 @@ int main(int argc, char **argv)
 
     // 3. Memory of the loaded voice's host.
     std::printf("%-44s %8.1f MB\n", "resident memory of a loaded voice's host", residentMb(host.processId()));
+
+    // 4. A rendering on two hosts against one, alternating.
+    const QString manySentences = QString(texts.join(u' ') + u' ').repeated(12);
+    std::vector<double> one, two, speedup;
+    for (int round = 0; round < kRounds; ++round) {
+        one.push_back(renderMs(voice, options, 1, manySentences, dir.filePath(QStringLiteral("one.wav"))));
+        two.push_back(renderMs(voice, options, 2, manySentences, dir.filePath(QStringLiteral("two.wav"))));
+        speedup.push_back(two.back() / one.back());
+    }
+    std::printf("%lld sentences rendered into a WAV\n", qlonglong(texts.size() * 12));
+    print("rendering on one host", spread(one), "ms");
+    print("rendering on two hosts", spread(two), "ms");
+    print("ratio two hosts / one host", spread(speedup), "x");
     return 0;
 }

@@ -111,6 +111,7 @@ void MainMenu::build(QMenuBar *bar, QWidget *contextOwner)
     font = item(settings, "Font1", uiText("&Font..."));
     dictionary = item(settings, "PronunciationDictionary1", uiText("Pronunciation D&ictionary..."),
                       QKeySequence(Qt::CTRL | Qt::Key_D));
+    getVoices = item(settings, "GetVoices1", uiText("&Get Voices..."));
     addVoiceFolder = item(settings, "AddVoiceFromFolder1", uiText("Add &Voice from Folder..."));
     settings->addSeparator();
     reset = item(settings, "ResettoDefaults1", uiText("R&eset to Defaults..."));

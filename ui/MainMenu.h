@@ -31,7 +31,7 @@ struct MainMenu
     QAction *options, *wordWrap;
     // Settings
     QAction *defaultClassic, *defaultOpenAI, *defaultReplicate, *pdfium, *xpdf, *openAiApi, *replicateApi,
-        *font, *dictionary, *addVoiceFolder, *reset;
+        *font, *dictionary, *getVoices, *addVoiceFolder, *reset;
     // Help
     QAction *onlineHelp, *updateNotifications, *language, *feedback, *about;
 

@@ -17,6 +17,7 @@
 #include "shell/MemoEditor.h"
 #include "shell/ScreenPlacement.h"
 #include "speech/ClassicFrame.h"
+#include "speech/GetVoicesWindow.h"
 #include "speech/ResumePlaces.h"
 #include "speech/VoiceFolderImport.h"
 #include "ui/AboutBox.h"
@@ -149,8 +150,14 @@ void TAppForm::connectCommands()
     if (m_ctx.neuralVoices) {
         m_voiceImport = new VoiceFolderImport(*this, *m_ctx.neuralVoices, VoiceFolders::userRoot(), this);
         command(m_menu.addVoiceFolder, [this] { m_voiceImport->addFromFolder(); });
+        command(m_menu.getVoices, [this] {
+            GetVoicesWindow window(*this, *m_ctx.neuralVoices, VoiceFolders::userRoot(), this);
+            window.exec();
+        });
     } else {
-        m_menu.addVoiceFolder->setEnabled(false); // no neural voices in this run
+        // No neural voices in this run.
+        m_menu.addVoiceFolder->setEnabled(false);
+        m_menu.getVoices->setEnabled(false);
     }
 
     new KeyboardNavigation(

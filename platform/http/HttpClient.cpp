@@ -233,11 +233,16 @@ Result perform(const Request &request, const std::atomic<bool> *cancel)
     transfer.sinceLastData.start();
     bool cancelled = false;
     bool silent = false;
+    curl_off_t reported = 0;
     CURLcode code = CURLE_OK;
     for (int running = 1; running;) {
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
+        }
+        if (request.onProgress && transfer.received != reported) {
+            reported = transfer.received;
+            request.onProgress(qint64(reported));
         }
         if (!running)
             break;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <utility>
 #include <variant>
 
@@ -39,6 +40,8 @@ struct Request
     // replaces the file at the path once the transfer is complete (a link there is
     // replaced, never followed). A transfer that fails leaves the path as it was.
     QString downloadPath;
+    // Told how many bytes of the body have come, as they come (on the thread of perform()).
+    std::function<void(qint64 received)> onProgress;
 };
 
 // The whole deadline of a request.
