@@ -76,6 +76,16 @@ void NeuralLiveSpeech::begin()
         Q_EMIT failed(message);
     });
     m_utterance->start(m_paused);
+    if (m_endBefore >= 0)
+        m_utterance->endBefore(m_endBefore - m_from);
+}
+
+void NeuralLiveSpeech::endBefore(int position)
+{
+    const auto at = std::lower_bound(m_plain.source.begin(), m_plain.source.end(), position);
+    m_endBefore = int(at - m_plain.source.begin());
+    if (m_utterance)
+        m_utterance->endBefore(m_endBefore - m_from);
 }
 
 void NeuralLiveSpeech::pause()

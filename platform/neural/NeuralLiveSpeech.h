@@ -31,6 +31,8 @@ public:
     void pause() override;
     void resume() override;
     void cancel() override;
+    // Ends before the first sentence at `position` of the text as given, or later.
+    void endBefore(int position);
 
 private:
     void begin();
@@ -40,7 +42,8 @@ private:
     QString m_text;
     bool m_isXml;
     PlainSpeech m_plain;
-    int m_from = 0; // the first unit of m_plain.text spoken
+    int m_from = 0;       // the first unit of m_plain.text spoken
+    int m_endBefore = -1; // endBefore()'s, in m_plain.text, until the utterance begins
     std::unique_ptr<NeuralUtterance> m_utterance;
     bool m_started = false;
     bool m_paused = false;

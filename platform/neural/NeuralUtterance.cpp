@@ -2,9 +2,11 @@
 
 #include "platform/neural/LoudnessMouth.h"
 #include "platform/neural/VoiceHostProcess.h"
+#include "platform/speech/AudioBuffer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -18,7 +20,8 @@ constexpr int kMouthMs = 50;
 NeuralUtterance::NeuralUtterance(VoiceHostProcess &host, const QString &text, Settings settings,
                                  QObject *parent)
     : SpeechStream(parent), m_host(&host), m_settings(settings), m_sentences(splitSentences(text)),
-      m_feeder(host.sampleRate()), m_playbackEnd(host.sampleRate()), m_placed(m_sentences.size(), false)
+      m_feeder(host.sampleRate()), m_playbackEnd(host.sampleRate()), m_placed(m_sentences.size(), false),
+      m_limit(m_sentences.size())
 {
     connect(&m_feeder, &AudioFeeder::ticked, this, &NeuralUtterance::onTick);
     connect(&host, &VoiceHostProcess::audio, this, &NeuralUtterance::onAudio);
@@ -59,7 +62,7 @@ void NeuralUtterance::cancel()
 
 void NeuralUtterance::requestMore()
 {
-    if (m_over || !m_host || !m_asked.isEmpty() || m_next >= m_sentences.size())
+    if (m_over || !m_host || !m_asked.isEmpty() || m_next >= m_limit)
         return;
     const std::int64_t ahead = m_feeder.samplesQueued() - m_feeder.samplesPlayed();
     if (ahead >= std::int64_t(m_host->sampleRate()) * kAheadMs / 1000)
@@ -90,7 +93,7 @@ void NeuralUtterance::placeSentence(std::size_t index)
 void NeuralUtterance::onAudio(int ticket, const std::vector<int16_t> &samples)
 {
     const auto asked = m_asked.constFind(ticket);
-    if (m_over || asked == m_asked.constEnd())
+    if (m_over || asked == m_asked.constEnd() || *asked >= m_limit)
         return;
     placeSentence(*asked); // at its first sound
     placeMouth(samples);
@@ -127,9 +130,10 @@ void NeuralUtterance::onSentenceDone(int ticket)
     const auto asked = m_asked.constFind(ticket);
     if (m_over || asked == m_asked.constEnd())
         return;
-    placeSentence(*asked); // a sentence without sound is heard where it would have begun
+    if (*asked < m_limit)
+        placeSentence(*asked); // a sentence without sound is heard where it would have begun
     m_asked.erase(asked);
-    ++m_made;
+    ++m_made; // sentences are made in order: all before the limit are made once it is reached
     requestMore();
     onTick();
 }
@@ -143,14 +147,40 @@ void NeuralUtterance::onTick()
         return;
     }
     m_events.dispatchUpTo(m_feeder.samplesPlayed(), [this](const SpeechEvent &e) {
+        if (e.kind == SpeechEvent::Kind::Sentence)
+            m_lastHeardPosition = e.position;
         Q_EMIT progress(e);
         return !m_over; // a receiver may have cut us off
     });
     if (m_over)
         return;
     requestMore();
-    if (m_playbackEnd.reached(m_feeder, m_made == m_sentences.size()))
+    if (m_playbackEnd.reached(m_feeder, m_made >= m_limit))
         finish();
+}
+
+void NeuralUtterance::endBefore(int position)
+{
+    const auto first = std::find_if(m_sentences.begin(), m_sentences.end(),
+                                    [position](const TextSentence &s) { return s.position >= position; });
+    const std::size_t index = std::size_t(first - m_sentences.begin());
+    if (m_over || index >= m_limit)
+        return;
+    m_limit = index;
+    if (m_placed[index]) {
+        // Its sound is queued already: it goes, and what follows it, from its start on (or
+        // from now, when it is being heard).
+        const std::optional<std::int64_t> start = m_events.firstSampleAt(m_sentences[index].position);
+        const std::int64_t end =
+            m_lastHeardPosition >= m_sentences[index].position || !start ? m_feeder.samplesPlayed() : *start;
+        m_events.dropFrom(end);
+        SpeechEvent closed;
+        closed.kind = SpeechEvent::Kind::Viseme;
+        m_events.add(end, {closed});
+        m_mouth = LoudnessMouth::Closed;
+        m_feeder.buffer()->endAt(end);
+    }
+    onTick();
 }
 
 void NeuralUtterance::fail(const QString &message)

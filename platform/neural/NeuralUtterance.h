@@ -40,6 +40,10 @@ public:
     void pause() override;
     void resume() override;
     void cancel() override;
+    // The utterance ends before the first sentence at `position` of its text or later, as
+    // though the text ended there: what comes before is heard to its end, then finished().
+    // One being heard ends at once.
+    void endBefore(int position);
 
     // For measurements and tests: the audio side of this utterance.
     const AudioFeeder &feeder() const { return m_feeder; }
@@ -64,6 +68,8 @@ private:
     std::vector<bool> m_placed;      // a sentence's event waits for its audio
     std::size_t m_next = 0;          // the first sentence not yet asked for
     std::size_t m_made = 0;          // sentences whose audio is all in
+    std::size_t m_limit;             // the first sentence not spoken (endBefore)
+    int m_lastHeardPosition = -1;    // of the last sentence whose event was sent
     int m_mouth = 0;                 // the viseme of the audio made last
     bool m_started = false;
     bool m_over = false;

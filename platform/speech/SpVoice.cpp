@@ -332,6 +332,8 @@ void SpVoice::endBefore(int characterPosition)
 {
     if (LiveUtterance *live = currentLive())
         live->endBefore(characterPosition);
+    else if (auto *neural = qobject_cast<NeuralLiveSpeech *>(m_current.get()))
+        neural->endBefore(characterPosition);
 }
 
 void SpVoice::waitFor(int number)

@@ -103,8 +103,8 @@ public:
     void moveTo(int characterPosition);
     // The current utterance ends before the first word, sentence or bookmark that lies at
     // characterPosition or later, as though its text ended there: what comes before is heard
-    // to its end, then EndStream follows. Moving it elsewhere forgets this. espeak-ng's
-    // voices only: a neural voice speaks on.
+    // to its end, then EndStream follows. Moving it elsewhere forgets this. A neural voice
+    // ends before the first sentence there or later.
     void endBefore(int characterPosition);
     SpVoiceStatus Status() const;
 

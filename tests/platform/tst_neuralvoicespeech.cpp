@@ -27,6 +27,14 @@ QString wrapped(const QString &text)
            QStringLiteral("</PITCH></RATE></VOLUME>");
 }
 
+QStringList numberedSentences(int count)
+{
+    QStringList sentences;
+    for (int i = 0; i < count; ++i)
+        sentences << QStringLiteral("Sentence number %1 is here.").arg(i);
+    return sentences;
+}
+
 } // namespace
 
 class TestNeuralVoiceSpeech : public QObject
@@ -44,6 +52,13 @@ private:
         const SpObjectTokens tokens = voice->GetVoices();
         voice->setVoice(tokens.Item(tokens.Count() - 1));
         return voice;
+    }
+
+    // Speaks the markup as the editor does and waits until its first sentence is heard.
+    static bool speakUntilHeard(SpVoice &voice, const VoiceEventLog &log, const QString &markup)
+    {
+        voice.Speak(markup, kSpeakFlags);
+        return QTest::qWaitFor([&] { return log.count(Entry::Sentence) >= 1; }, kLong);
     }
 
 private Q_SLOTS:
@@ -118,10 +133,7 @@ private Q_SLOTS:
     {
         auto voice = neuralVoice();
         VoiceEventLog log(*voice);
-        QString text;
-        for (int i = 0; i < 12; ++i)
-            text += QStringLiteral("Sentence number %1 is here. ").arg(i);
-        voice->Speak(wrapped(text), kSpeakFlags);
+        voice->Speak(wrapped(numberedSentences(12).join(u' ')), kSpeakFlags);
         QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Sentence) >= 1, kLong);
         voice->Pause();
         const qsizetype atPause = log.entries.size();
@@ -143,12 +155,9 @@ private Q_SLOTS:
     {
         auto voice = neuralVoice();
         VoiceEventLog log(*voice);
-        QStringList sentences;
-        for (int i = 0; i < 8; ++i)
-            sentences << QStringLiteral("Sentence number %1 is here.").arg(i);
+        const QStringList sentences = numberedSentences(8);
         const QString markup = wrapped(sentences.join(u' '));
-        voice->Speak(markup, kSpeakFlags);
-        QTRY_VERIFY_WITH_TIMEOUT(log.count(Entry::Sentence) >= 1, kLong);
+        QVERIFY(speakUntilHeard(*voice, log, markup));
         voice->Skip(QStringLiteral("Sentence"), 3);
         QCOMPARE(voice->Status().InputSentencePosition, int(markup.indexOf(sentences[3])));
         const qsizetype before = log.of(Entry::Sentence).size();
@@ -161,6 +170,20 @@ private Q_SLOTS:
         QCOMPARE(log.count(Entry::End), 0); // still the same utterance
         voice->Skip(QStringLiteral("Sentence"), 2147483647);
         QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+    }
+
+    // Stop at the end of a sentence, or of a paragraph: what comes before is heard to its end.
+    void endsBeforeAPlace()
+    {
+        auto voice = neuralVoice();
+        VoiceEventLog log(*voice);
+        const QStringList sentences = numberedSentences(8);
+        const QString markup = wrapped(sentences.join(u' '));
+        QVERIFY(speakUntilHeard(*voice, log, markup));
+        voice->endBefore(int(markup.indexOf(sentences[2])));
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(Entry::End), 1, kLong);
+        QCOMPARE(log.texts(markup, Entry::Sentence), sentences.mid(0, 2));
+        QCOMPARE(log.of(Entry::Viseme).last().a, 0);
     }
 
     void fileOutputRefused()
