@@ -7,6 +7,7 @@
 #include "core/TextCatalogue.h"
 #include "opener/DocumentOpener.h"
 #include "platform/SystemShell.h"
+#include "platform/neural/NeuralVoices.h"
 #include "platform/neural/VoiceFolders.h"
 #include "platform/speech/SpVoice.h"
 #include "services/TNewVer.h"
@@ -18,6 +19,7 @@
 #include "shell/ScreenPlacement.h"
 #include "speech/ClassicFrame.h"
 #include "speech/GetVoicesWindow.h"
+#include "speech/NeuralVoiceNotice.h"
 #include "speech/ResumePlaces.h"
 #include "speech/VoiceFolderImport.h"
 #include "ui/AboutBox.h"
@@ -150,6 +152,12 @@ void TAppForm::connectCommands()
     if (m_ctx.neuralVoices) {
         m_voiceImport = new VoiceFolderImport(*this, *m_ctx.neuralVoices, VoiceFolders::userRoot(), this);
         command(m_menu.addVoiceFolder, [this] { m_voiceImport->addFromFolder(); });
+        // Voices left out at start (or the engine off) are said once their check is over.
+        connect(m_ctx.neuralVoices, &NeuralVoices::changed, this, [this] {
+            if (const QString notice = neuralVoiceNotice(*m_ctx.neuralVoices, m_ctx.catalogue);
+                !notice.isEmpty())
+                showStatus(notice);
+        });
         command(m_menu.getVoices, [this] {
             GetVoicesWindow window(*this, *m_ctx.neuralVoices, VoiceFolders::userRoot(), this);
             window.exec();
