@@ -497,15 +497,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("voice");
         QTest::addColumn<bool>("cutOff");
         QTest::addColumn<int>("status");
-        QTest::newRow("cancelled") << "amy" << false << int(RenderOutcome::Status::Cancelled);
-        QTest::newRow("corrupt model") << "broken" << false << int(RenderOutcome::Status::Failed);
-        QTest::newRow("host cut off") << "amy" << true << int(RenderOutcome::Status::Failed);
+        QTest::addColumn<QString>("why"); // in the failure's message
+        QTest::newRow("cancelled") << "amy" << false << int(RenderOutcome::Status::Cancelled) << "";
+        QTest::newRow("corrupt model")
+            << "broken" << false << int(RenderOutcome::Status::Failed) << "could not be loaded";
+        QTest::newRow("host cut off")
+            << "amy" << true << int(RenderOutcome::Status::Failed) << "stopped speaking";
     }
     void neuralRenderingKeepsTheOldFile()
     {
         QFETCH(QString, voice);
         QFETCH(bool, cutOff);
         QFETCH(int, status);
+        QFETCH(QString, why);
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("song.wav"));
         QVERIFY(writeBytes(out, "old"));
@@ -513,16 +517,20 @@ private Q_SLOTS:
         r.neuralVoice = std::get<NeuralVoice>(describeVoiceFolder(m_voices.filePath(voice)));
         r.voiceId = r.neuralVoice->tokenId();
         if (cutOff) {
+            // head passes what it reads on at once: buffered, it would keep the host's first
+            // answer back, and the host would fail as one that never loaded.
             r.workerProgram = QStandardPaths::findExecutable(QStringLiteral("sh"));
-            r.workerArguments = QStringList{QStringLiteral("-c"),
-                                            QStringLiteral("\"$0\" --voice-host | head -c 200000"), kProgram};
+            r.workerArguments =
+                QStringList{QStringLiteral("-c"),
+                            QStringLiteral("\"$0\" --voice-host | stdbuf -o0 head -c 200000"), kProgram};
         }
         const RenderOutcome outcome = RenderOutcome::Status(status) == RenderOutcome::Status::Cancelled
                                           ? runAndCancel(r)
                                           : RenderJob::run(m_engine, r);
         QCOMPARE(int(outcome.status), status);
         if (outcome.status == RenderOutcome::Status::Failed)
-            QVERIFY2(outcome.message.contains(voice), qPrintable(outcome.message));
+            QVERIFY2(outcome.message.contains(voice) && outcome.message.contains(why),
+                     qPrintable(outcome.message));
         QCOMPARE(readBytes(out), QByteArray("old"));
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("song.wav")});
     }
