@@ -77,7 +77,8 @@ void LinkButton::setAlignment(Qt::Alignment alignment)
 void LinkButton::setWordWrap(bool on)
 {
     m_wordWrap = on;
-    QSizePolicy policy = sizePolicy();
+    // Wrapped text takes the height its lines need, and what room there is around them.
+    QSizePolicy policy(QSizePolicy::Preferred, on ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(on);
     setSizePolicy(policy);
     updateGeometry();

@@ -321,11 +321,18 @@ void SpVoice::moveTo(int characterPosition)
         moved = std::make_unique<NeuralLiveSpeech>(*neural->host(), text, isXml, start);
     else
         moved = std::make_unique<LiveUtterance>(m_engine, currentLive()->text(), start);
-    retire(std::move(m_current), this);
+    // A neural host serves one utterance after another: the old one leaves it first. An
+    // espeak-ng stream leaves only once the new one has asked for its sound server stream: a
+    // sink left without streams in between falls back to its idle latency (two seconds of a
+    // null sink's) and plays the new sound only after that.
+    std::unique_ptr<SpeechStream> old = std::move(m_current);
+    if (neural)
+        retire(std::move(old), this);
     m_current = listenedTo(std::move(moved));
     const int sentence = sentenceLength(text, start, isXml);
     m_status = SpVoiceStatus{true, start, 0, start, sentence};
     m_current->start(m_paused);
+    retire(std::move(old), this);
 }
 
 void SpVoice::endBefore(int characterPosition)

@@ -75,6 +75,11 @@ private Q_SLOTS:
         const QRect work = p.popup->screen()->availableGeometry();
         QCOMPARE(p.popup->geometry().topRight(), QPoint(work.right() - 5, work.top() + 5));
         QCOMPARE(p.popup->link()->text(), QStringLiteral("Zum Herunterladen klicken Talvaro 4.4"));
+        // Its lines, wrapped or not, are shown whole.
+        QVERIFY2(p.popup->link()->height() >= p.popup->link()->heightForWidth(p.popup->link()->width()),
+                 qPrintable(QStringLiteral("%1 high, its text needs %2")
+                                .arg(p.popup->link()->height())
+                                .arg(p.popup->link()->heightForWidth(p.popup->link()->width()))));
         QVERIFY(p.popup->link()->font().underline());
         QCOMPARE(p.popup->link()->cursor().shape(), Qt::PointingHandCursor);
         auto *title = p.popup->findChild<QLabel *>(QStringLiteral("Label1"));
