@@ -116,7 +116,7 @@ double renderMs(const NeuralVoice &voice, const VoiceHostProcess::Options &optio
 {
     SpFileStream stream;
     stream.open(wav);
-    NeuralRendering rendering(voice, {options, hosts}, text, stream);
+    NeuralRendering rendering(voice, {options, hosts}, text, nullptr, stream);
     bool over = false;
     QObject::connect(&rendering, &NeuralRendering::finished, [&] { over = true; });
     QObject::connect(&rendering, &NeuralRendering::failed, [&](const QString &m) {

@@ -1,5 +1,7 @@
 #include "render/NeuralRendering.h"
 
+#include "platform/speech/Respelling.h"
+
 #include "platform/speech/SpFileStream.h"
 #include "platform/speech/SpeechError.h"
 
@@ -14,11 +16,12 @@ constexpr int kAheadPerHost = 2;
 
 } // namespace
 
-NeuralRendering::NeuralRendering(NeuralVoice voice, Hosts hosts, const QString &markup, SpFileStream &output,
+NeuralRendering::NeuralRendering(NeuralVoice voice, Hosts hosts, const QString &markup,
+                                 std::shared_ptr<const PronunciationMatcher> dictionary, SpFileStream &output,
                                  QObject *parent)
-    : QObject(parent), m_voice(std::move(voice)), m_config(std::move(hosts)), m_total(int(markup.size())),
-      m_plain(plainSpeech(markup, true)), m_sentences(splitSentences(m_plain.text)), m_output(output),
-      m_made(m_sentences.size())
+    : QObject(parent), m_voice(std::move(voice)), m_config(std::move(hosts)),
+      m_dictionary(std::move(dictionary)), m_total(int(markup.size())), m_plain(plainSpeech(markup, true)),
+      m_sentences(splitSentences(m_plain.text)), m_output(output), m_made(m_sentences.size())
 {
 }
 
@@ -59,7 +62,10 @@ void NeuralRendering::feed(Host &host)
            m_next < m_sentences.size()) {
         const std::size_t index = m_next++;
         try {
-            host.sentences.insert(host.process->speak({m_sentences[index].text, m_plain.speed, 0}), index);
+            host.sentences.insert(
+                host.process->speak(
+                    {Pronunciation::respelled(m_dictionary, m_sentences[index].text), m_plain.speed, 0}),
+                index);
         } catch (const SpeechError &e) {
             return fail(QString::fromUtf8(e.what()));
         }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class PronunciationMatcher;
 class SpFileStream;
 
 // Renders a text into a file stream with a neural voice, on several voice hosts at once
@@ -35,7 +36,10 @@ public:
         int count = 2; // at most as many as there are sentences
     };
 
-    NeuralRendering(NeuralVoice voice, Hosts hosts, const QString &markup, SpFileStream &output,
+    // dictionary: respellings said instead of what they find (none: the text as it is);
+    // entries of phonemes leave their words as written, these voices take text only.
+    NeuralRendering(NeuralVoice voice, Hosts hosts, const QString &markup,
+                    std::shared_ptr<const PronunciationMatcher> dictionary, SpFileStream &output,
                     QObject *parent = nullptr);
     ~NeuralRendering() override;
 
@@ -70,6 +74,7 @@ private:
 
     NeuralVoice m_voice;
     Hosts m_config;
+    std::shared_ptr<const PronunciationMatcher> m_dictionary;
     int m_total;
     PlainSpeech m_plain;
     std::vector<TextSentence> m_sentences;

@@ -167,7 +167,8 @@ void RenderJob::startNeuralHosts()
         hosts.options.arguments = m_request.workerArguments;
     hosts.options.stallLimitMs = m_request.workerStallLimitMs;
     hosts.count = engineCount();
-    m_neural = std::make_unique<NeuralRendering>(*m_request.neuralVoice, hosts, m_request.markup, *m_stream);
+    m_neural = std::make_unique<NeuralRendering>(*m_request.neuralVoice, hosts, m_request.markup,
+                                                 m_request.dictionary, *m_stream);
     connect(m_neural.get(), &NeuralRendering::progress, this, &RenderJob::progress);
     connect(m_neural.get(), &NeuralRendering::finished, this, [this] { onSpeechEnded({}); });
     connect(m_neural.get(), &NeuralRendering::failed, this,

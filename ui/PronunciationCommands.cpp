@@ -33,8 +33,7 @@ QString PronunciationCommands::currentDocument() const
 
 QString PronunciationCommands::respelled(const QPlainTextEdit *editor, const QString &text) const
 {
-    const auto matcher = m_dictionaries->matcherFor(m_ctx.opener.documentFile(editor));
-    return matcher ? Pronunciation::respelled(*matcher, text) : text;
+    return Pronunciation::respelled(m_dictionaries->matcherFor(m_ctx.opener.documentFile(editor)), text);
 }
 
 void PronunciationCommands::showWindow()

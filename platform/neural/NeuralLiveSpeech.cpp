@@ -5,8 +5,9 @@
 #include <algorithm>
 
 NeuralLiveSpeech::NeuralLiveSpeech(VoiceHostProcess &host, const QString &text, bool isXml, int startPosition,
-                                   QObject *parent)
-    : SpeechStream(parent), m_host(&host), m_text(text), m_isXml(isXml), m_plain(plainSpeech(text, isXml))
+                                   std::shared_ptr<const PronunciationMatcher> dictionary, QObject *parent)
+    : SpeechStream(parent), m_host(&host), m_text(text), m_isXml(isXml), m_dictionary(std::move(dictionary)),
+      m_plain(plainSpeech(text, isXml))
 {
     const auto from = std::lower_bound(m_plain.source.begin(), m_plain.source.end(), startPosition);
     m_from = int(from - m_plain.source.begin());
@@ -57,8 +58,9 @@ void NeuralLiveSpeech::begin()
         return;
     disconnect(m_host, &VoiceHostProcess::ready, this, nullptr);
     disconnect(m_host, &VoiceHostProcess::failed, this, nullptr);
-    m_utterance = std::make_unique<NeuralUtterance>(*m_host, m_plain.text.mid(m_from),
-                                                    NeuralUtterance::Settings{m_plain.speed, m_plain.gain});
+    m_utterance = std::make_unique<NeuralUtterance>(
+        *m_host, m_plain.text.mid(m_from),
+        NeuralUtterance::Settings{m_plain.speed, m_plain.gain, m_dictionary});
     connect(m_utterance.get(), &SpeechStream::progress, this, [this](SpeechEvent e) {
         if (e.kind == SpeechEvent::Kind::Sentence) {
             const int position = m_from + e.position;

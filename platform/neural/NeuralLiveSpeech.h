@@ -18,12 +18,15 @@ class NeuralLiveSpeech : public SpeechStream
 {
     Q_OBJECT
 public:
+    // dictionary: respellings said instead of what they find (NeuralUtterance::Settings).
     NeuralLiveSpeech(VoiceHostProcess &host, const QString &text, bool isXml, int startPosition = 0,
+                     std::shared_ptr<const PronunciationMatcher> dictionary = nullptr,
                      QObject *parent = nullptr);
     ~NeuralLiveSpeech() override;
 
     const QString &text() const { return m_text; }
     bool isXml() const { return m_isXml; }
+    const std::shared_ptr<const PronunciationMatcher> &dictionary() const { return m_dictionary; }
     // Null once the host is gone.
     VoiceHostProcess *host() const { return m_host; }
 
@@ -41,6 +44,7 @@ private:
     QPointer<VoiceHostProcess> m_host;
     QString m_text;
     bool m_isXml;
+    std::shared_ptr<const PronunciationMatcher> m_dictionary;
     PlainSpeech m_plain;
     int m_from = 0;       // the first unit of m_plain.text spoken
     int m_endBefore = -1; // endBefore()'s, in m_plain.text, until the utterance begins

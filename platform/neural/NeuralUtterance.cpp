@@ -1,5 +1,7 @@
 #include "platform/neural/NeuralUtterance.h"
 
+#include "platform/speech/Respelling.h"
+
 #include "platform/neural/LoudnessMouth.h"
 #include "platform/neural/VoiceHostProcess.h"
 #include "platform/speech/AudioBuffer.h"
@@ -69,7 +71,9 @@ void NeuralUtterance::requestMore()
         return;
     const TextSentence &sentence = m_sentences[m_next];
     try {
-        m_asked.insert(m_host->speak({sentence.text, m_settings.speed, 0}), m_next);
+        m_asked.insert(m_host->speak({Pronunciation::respelled(m_settings.dictionary, sentence.text),
+                                      m_settings.speed, 0}),
+                       m_next);
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
         return;

@@ -8,8 +8,10 @@
 
 #include <QHash>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
+class PronunciationMatcher;
 class VoiceHostProcess;
 
 // Speaks one plain text aloud with a neural voice already loaded in its host: sentence by
@@ -30,6 +32,9 @@ public:
     {
         float speed = 1.0f; // the length is divided by it; the pitch stays
         float gain = 1.0f;  // the sound level, 0 to 1
+        // Respellings said instead of what they find (none: the text as it is). Voices of
+        // this kind take text only: entries of phonemes leave their words as written.
+        std::shared_ptr<const PronunciationMatcher> dictionary;
     };
 
     NeuralUtterance(VoiceHostProcess &host, const QString &text, Settings settings,

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+QString Pronunciation::respelled(const std::shared_ptr<const PronunciationMatcher> &matcher,
+                                 const QString &text)
+{
+    return matcher ? respelled(*matcher, text) : text;
+}
+
 QString Pronunciation::respelled(const PronunciationMatcher &matcher, const QString &text)
 {
     if (matcher.isEmpty())

@@ -154,8 +154,8 @@ std::unique_ptr<SpeechStream> SpVoice::makeNeuralStream(const QString &text, int
                               .toStdString());
     if (m_output) // RenderJob renders with a neural voice in hosts of its own
         throw SpeechError("A neural voice does not speak into a file stream.");
-    return listenedTo(
-        std::make_unique<NeuralLiveSpeech>(m_hosts->hostFor(voice->voice), text, (flags & SVSFIsXML) != 0));
+    return listenedTo(std::make_unique<NeuralLiveSpeech>(m_hosts->hostFor(voice->voice), text,
+                                                         (flags & SVSFIsXML) != 0, 0, m_dictionary));
 }
 
 std::unique_ptr<SpeechStream> SpVoice::listenedTo(std::unique_ptr<SpeechStream> stream)
@@ -318,7 +318,7 @@ void SpVoice::moveTo(int characterPosition)
     // same utterance: no EndStream between them.
     std::unique_ptr<SpeechStream> moved;
     if (neural)
-        moved = std::make_unique<NeuralLiveSpeech>(*neural->host(), text, isXml, start);
+        moved = std::make_unique<NeuralLiveSpeech>(*neural->host(), text, isXml, start, neural->dictionary());
     else
         moved = std::make_unique<LiveUtterance>(m_engine, currentLive()->text(), start);
     // A neural host serves one utterance after another: the old one leaves it first. An

@@ -4,6 +4,7 @@
 #include "platform/neural/NeuralUtterance.h"
 #include "platform/neural/NeuralVoice.h"
 #include "platform/neural/VoiceHostProcess.h"
+#include "platform/speech/PronunciationMatcher.h"
 #include "support/StandInVoice.h"
 
 #include <QSignalSpy>
@@ -43,6 +44,13 @@ struct Run
     bool waitForEnd()
     {
         return QTest::qWaitFor([this] { return finished || !failure.isEmpty(); }, kPatience);
+    }
+    // Starts the utterance and waits for its end (or its failure, or the patience to run out).
+    void hear(NeuralUtterance &u)
+    {
+        listen(u);
+        u.start(false);
+        waitForEnd();
     }
 };
 
@@ -114,9 +122,7 @@ private Q_SLOTS:
 
         NeuralUtterance u(*m_host, text, {});
         Run run;
-        run.listen(u);
-        u.start(false);
-        QVERIFY(run.waitForEnd());
+        run.hear(u);
         QVERIFY2(run.finished, qPrintable(run.failure));
         QCOMPARE(run.sentences.size(), std::size_t(3));
         std::int64_t start = 0;
@@ -154,12 +160,44 @@ private Q_SLOTS:
 
         NeuralUtterance second(*m_host, QStringLiteral("Only this."), {});
         Run run;
-        run.listen(second);
-        second.start(false);
-        QVERIFY(run.waitForEnd());
+        run.hear(second);
         QVERIFY2(run.finished, qPrintable(run.failure));
         QCOMPARE(run.sentences.size(), std::size_t(1));
         QCOMPARE(second.feeder().samplesQueued(), alone[0]);
+    }
+
+    // With a dictionary a sentence is made from its respelling, as that text alone would be,
+    // its event still pointing at the words as written; phonemes mean nothing to these voices
+    // and leave their word as it is.
+    void respellingsAreSpoken()
+    {
+        const QString text = QStringLiteral("Words to say.");
+        const std::vector<std::int64_t> alone = madeAlone({QStringLiteral("Many more words to say.")});
+        QCOMPARE(alone.size(), std::size_t(1));
+        using Entry = PronunciationEntry;
+        NeuralUtterance::Settings settings;
+        settings.dictionary = std::make_shared<const PronunciationMatcher>(
+            std::vector<Entry>{{QStringLiteral("words"),
+                                QStringLiteral("Many more words"),
+                                Entry::Match::Word,
+                                false,
+                                Entry::Kind::Text,
+                                {}},
+                               {QStringLiteral("say"),
+                                QStringLiteral("s'eI"),
+                                Entry::Match::Word,
+                                false,
+                                Entry::Kind::Phonemes,
+                                {}}});
+
+        NeuralUtterance u(*m_host, text, settings);
+        Run run;
+        run.hear(u);
+        QVERIFY2(run.finished, qPrintable(run.failure));
+        QCOMPARE(run.sentences.size(), std::size_t(1));
+        QCOMPARE(run.sentences[0].position, 0);
+        QCOMPARE(run.sentences[0].length, int(text.size()));
+        QCOMPARE(u.feeder().samplesQueued(), alone[0]);
     }
 
     void aHostThatDiesFailsTheUtterance()

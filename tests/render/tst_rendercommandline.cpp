@@ -184,6 +184,20 @@ private Q_SLOTS:
         QCOMPARE(a.frames, 9 * s1.frames);
         const double ratio = (double(f.frames) / f.samplerate) / (double(a.frames) / a.samplerate);
         QVERIFY2(std::abs(ratio - 333.0 / 1000.0) < 0.01, qPrintable(QString::number(ratio)));
+
+        // --dictionary respells for them too: the file is that of the text respelled by hand;
+        // phonemes mean nothing to these voices and leave their word as written.
+        const QString words = dir.filePath(QStringLiteral("words.tsv"));
+        QVERIFY(writeBytes(words, "find\tsay\tkind\nWords\tMany more words\ttext\nsay\ts'eI\tphonemes\n"));
+        const QString respelled = dir.filePath(QStringLiteral("respelled.wav"));
+        const QString byHand = dir.filePath(QStringLiteral("byhand.wav"));
+        QCOMPARE(render(text, respelled, {"--voice", "amy", "--format", "18", "--dictionary", words}),
+                 QString());
+        QCOMPARE(render(QString(text).replace(QStringLiteral("Words"), QStringLiteral("Many more words")),
+                        byHand, {"--voice", "amy", "--format", "18"}),
+                 QString());
+        QVERIFY(audioInfo(respelled).frames > a.frames);
+        QCOMPARE(readBytes(respelled), readBytes(byHand));
     }
 
     // A WAV in the asked format, and the speed option really speeds the voice up.
