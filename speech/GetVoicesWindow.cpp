@@ -5,6 +5,7 @@
 #include "platform/http/HttpTransfer.h"
 #include "platform/neural/NeuralVoices.h"
 #include "platform/neural/VoiceDownload.h"
+#include "platform/neural/VoiceInstall.h"
 #include "shell/AccessibleRole.h"
 #include "shell/DialogService.h"
 #include "shell/FrameHost.h"
@@ -279,8 +280,13 @@ void GetVoicesWindow::removeChosen()
                                   c.translate("Remove the voice \"%1\"?").arg(key), c.translate("Yes"),
                                   c.translate("No")))
         return;
-    QDir(QDir(m_root).absoluteFilePath(key)).removeRecursively();
-    say(c.translate("The voice \"%1\" was removed.").arg(key));
+    if (!VoiceInstall::remove(m_root, key)) {
+        m_host.dialogs().showMessage(this, c.translate("ERROR"),
+                                     c.translate("The voice \"%1\" could not be removed.").arg(key),
+                                     DialogService::Icon::Error);
+    } else {
+        say(c.translate("The voice \"%1\" was removed.").arg(key));
+    }
     m_voices.refresh();
     fillList();
     Q_EMIT downloadOver();

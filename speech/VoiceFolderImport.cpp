@@ -81,7 +81,7 @@ void VoiceFolderImport::checked(const QString &name)
             why = problem;
     }
     // A voice that cannot speak does not stay in the voice folder.
-    QDir(QDir(m_root).absoluteFilePath(name)).removeRecursively();
+    VoiceInstall::remove(m_root, name);
     m_voices.refresh();
     fail(why);
 }

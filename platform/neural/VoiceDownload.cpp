@@ -36,6 +36,9 @@ std::optional<Result> fetch(const VoiceCatalog::File &file, const QString &folde
     http::Request request;
     request.url = file.url.toString(QUrl::FullyEncoded);
     request.maxBodyBytes = file.size; // a longer answer is not this file
+    // A large voice on a slow line takes hours; a transfer that stalls is ended by the wait
+    // for its next piece.
+    request.totalTimeoutMs = 24 * 60 * 60 * 1000;
     request.downloadPath = QDir(folder).absoluteFilePath(file.name);
     request.onProgress = received;
     const http::Result answer = http::perform(request, &cancel);

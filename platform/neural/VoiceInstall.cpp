@@ -145,10 +145,23 @@ Result commit(const QString &staging, const QString &root, const QString &name)
         return failed(QFileInfo::exists(target) ? Result::Status::Exists : Result::Status::Failed,
                       QStringLiteral("The voice \"%1\" cannot be put into %2.")
                           .arg(name, QDir::toNativeSeparators(root)));
+    // Read again where it now lies; it may have gone or changed in the meantime.
+    std::variant<NeuralVoice, QString> installed = describeVoiceFolder(target);
+    if (const auto *problem = std::get_if<QString>(&installed))
+        return failed(Result::Status::Failed, *problem);
     Result r;
     r.status = Result::Status::Installed;
-    r.voice = std::get<NeuralVoice>(describeVoiceFolder(target));
+    r.voice = std::get<NeuralVoice>(std::move(installed));
     return r;
+}
+
+bool remove(const QString &root, const QString &name)
+{
+    const QString path = QDir(root).absoluteFilePath(name);
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QFile::remove(path);
+    return info.exists() && QDir(path).removeRecursively();
 }
 
 Result importFolder(const QString &source, const QString &root)

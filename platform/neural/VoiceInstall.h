@@ -39,6 +39,10 @@ Result commit(const QString &staging, const QString &root, const QString &name);
 // tokens.txt; or a Kokoro pack with its files and folders) into root under the folder's name.
 Result importFolder(const QString &source, const QString &root);
 
+// Takes the voice `name` out of root; false when it could not be. A voice that is a link to
+// a folder elsewhere loses the link only: the files it leads to are the user's own.
+bool remove(const QString &root, const QString &name);
+
 // A folder name a voice may have: no separators, not hidden, not "." or "..", not too long.
 bool isUsableName(const QString &name);
 

@@ -150,6 +150,26 @@ private Q_SLOTS:
         QCOMPARE(r.voice.dataDir, root() + QStringLiteral("/kokoro-en/espeak-ng-data"));
     }
 
+    // Removing a voice: a folder goes with its files; a link to a folder elsewhere goes, and
+    // the files it led to stay; a name with nothing behind it is a failure.
+    void removal()
+    {
+        QTemporaryDir dir;
+        const QString voices = dir.filePath(QStringLiteral("voices"));
+        const QString elsewhere = dir.filePath(QStringLiteral("models/amy"));
+        QVERIFY(QDir().mkpath(voices + QStringLiteral("/own/sub")) && QDir().mkpath(elsewhere));
+        QVERIFY(writeBytes(voices + QStringLiteral("/own/sub/model.onnx"), "model"));
+        QVERIFY(writeBytes(elsewhere + QStringLiteral("/model.onnx"), "the user's model"));
+        QVERIFY(QFile::link(elsewhere, voices + QStringLiteral("/linked")));
+
+        QVERIFY(VoiceInstall::remove(voices, QStringLiteral("own")));
+        QVERIFY(VoiceInstall::remove(voices, QStringLiteral("linked")));
+        QVERIFY(!VoiceInstall::remove(voices, QStringLiteral("never")));
+        QCOMPARE(QDir(voices).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList());
+        QCOMPARE(readBytes(elsewhere + QStringLiteral("/model.onnx")), QByteArray("the user's model"));
+    }
+
     void metadataReadBack()
     {
         const PiperPreparation::Entries entries{{"a", "1"}, {"voice", QByteArray(300, 'x')}};
