@@ -2,6 +2,7 @@
 
 #include "platform/neural/PiperPreparation.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -77,6 +78,19 @@ QString preparePiper(const QDir &folder)
     return {};
 }
 
+// Hidden folders a killed program left half filled go once they are a day old: no copy of the
+// program still fills one after so long, and a voice's files are large.
+void sweepStaging(const QString &root)
+{
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    const QFileInfoList left = QDir(root).entryInfoList({QStringLiteral(".partial-*")},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &folder : left) {
+        if (folder.lastModified().toUTC() < dayAgo)
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
+
 // Copies the files of `from` (and its folders, for a Kokoro pack) into `to`.
 QString copyAll(const QString &from, const QString &to)
 {
@@ -86,8 +100,10 @@ QString copyAll(const QString &from, const QString &to)
             return QStringLiteral("the folder holds too many files for a voice");
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
-        if (info.isSymLink())
-            continue; // a voice's files are its own
+        // A link to a file is copied as the file (a model cache keeps its files so); a link to
+        // a folder is not followed: it could lead anywhere, this folder too.
+        if (info.isSymLink() && !info.isFile())
+            continue;
         const QString target = to + u'/' + QDir(from).relativeFilePath(path);
         if (info.isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
             return QStringLiteral("%1 cannot be copied").arg(QDir::toNativeSeparators(path));
@@ -109,6 +125,7 @@ QString makeStaging(const QString &root, QString *problem)
         *problem = QStringLiteral("The voice folder %1 cannot be made.").arg(QDir::toNativeSeparators(root));
         return {};
     }
+    sweepStaging(root);
     QTemporaryDir staging(root + QStringLiteral("/.partial-XXXXXX"));
     if (!staging.isValid()) {
         *problem = staging.errorString();

@@ -28,7 +28,7 @@ struct Result
 };
 
 // A new hidden folder in root for the voice's files; empty with *problem set when it
-// cannot be made.
+// cannot be made. Such folders a killed program left go once they are a day old.
 QString makeStaging(const QString &root, QString *problem);
 
 // Makes the voice gathered in `staging` ready and moves it into root as `name`. The staging

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/time.h>
 
 namespace {
 
@@ -148,6 +149,41 @@ private Q_SLOTS:
         QCOMPARE(readBytes(root() + QStringLiteral("/kokoro-en/espeak-ng-data/phontab")),
                  QByteArray("espeak-ng-data/phontab"));
         QCOMPARE(r.voice.dataDir, root() + QStringLiteral("/kokoro-en/espeak-ng-data"));
+    }
+
+    // A voice whose files are links (as a model cache keeps them) is copied as those files;
+    // a linked folder is not followed.
+    void linkedFilesAreCopied()
+    {
+        const QString real = catalogVoice(QStringLiteral("cached-real"));
+        const QString source = m_dir.filePath(QStringLiteral("downloads/cached"));
+        QVERIFY(QDir().mkpath(source));
+        for (const QString &name : QDir(real).entryList(QDir::Files))
+            QVERIFY(QFile::link(real + u'/' + name, source + u'/' + name));
+        QVERIFY(QFile::link(m_dir.path(), source + QStringLiteral("/everything")));
+        const VoiceInstall::Result r = VoiceInstall::importFolder(source, root());
+        QVERIFY2(r.status == VoiceInstall::Result::Status::Installed, qPrintable(r.message));
+        const QFileInfo model(r.voice.model);
+        QVERIFY(model.isFile() && !model.isSymLink());
+        QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/cached/everything")));
+    }
+
+    // What a killed program left half done goes when a day old, and only then.
+    void oldPartialFoldersAreSwept()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral(".partial-old"));
+        const QString recent = dir.filePath(QStringLiteral(".partial-recent"));
+        QVERIFY(QDir().mkpath(old) && QDir().mkpath(recent));
+        QVERIFY(writeBytes(old + QStringLiteral("/model.onnx"), "half"));
+        const timeval twoDaysAgo[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+        QCOMPARE(::utimes(QFile::encodeName(old).constData(), twoDaysAgo), 0);
+        QString problem;
+        const QString staging = VoiceInstall::makeStaging(dir.path(), &problem);
+        QVERIFY2(!staging.isEmpty(), qPrintable(problem));
+        QVERIFY(!QFileInfo::exists(old));
+        QVERIFY(QFileInfo::exists(recent));
+        QVERIFY(QFileInfo::exists(staging));
     }
 
     // Removing a voice: a folder goes with its files; a link to a folder elsewhere goes, and
