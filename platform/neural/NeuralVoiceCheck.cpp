@@ -15,7 +15,7 @@ NeuralVoiceCheck::NeuralVoiceCheck(std::vector<NeuralVoice> voices, VoiceHostPro
                                    int atOnce, QObject *parent)
     : QObject(parent), m_voices(std::move(voices)), m_options(std::move(options)),
       m_atOnce(std::max(1, atOnce)), m_rates(m_voices.size(), 0), m_problems(m_voices.size()),
-      m_hosts(m_voices.size())
+      m_timedOut(m_voices.size(), false), m_hosts(m_voices.size())
 {
 }
 
@@ -50,9 +50,11 @@ void NeuralVoiceCheck::startNext()
                         : QStringLiteral("The voice \"%1\" spoke nothing.").arg(m_voices[index].name),
              false);
     });
-    connect(&h, &VoiceHostProcess::failed, this, [this, index](const QString &message, bool engineUnusable) {
-        done(index, message, engineUnusable);
-    });
+    connect(&h, &VoiceHostProcess::failed, this,
+            [this, index, &h](const QString &message, bool engineUnusable) {
+                m_timedOut[index] = h.timedOut();
+                done(index, message, engineUnusable);
+            });
     h.start();
 }
 
@@ -93,6 +95,7 @@ void NeuralVoiceCheck::finishIfDone()
         else if (!m_problems[i].isEmpty()) {
             result.problems << m_problems[i];
             result.failed.push_back(m_voices[i]);
+            result.mayPass.push_back(m_timedOut[i]);
         }
     }
     Q_EMIT finished(result);

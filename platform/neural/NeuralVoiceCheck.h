@@ -29,6 +29,7 @@ public:
         std::vector<Checked> voices;     // in the order given
         QStringList problems;            // voices that failed, each named
         std::vector<NeuralVoice> failed; // those voices, in the same order
+        std::vector<bool> mayPass;       // of each of those: it only took too long (it may pass later)
         QString engineProblem;           // set: neural voices are off, and voices is empty
     };
 
@@ -55,6 +56,7 @@ private:
     std::size_t m_next = 0;
     std::vector<int> m_rates;        // per voice; 0 until it passed
     std::vector<QString> m_problems; // per voice
+    std::vector<bool> m_timedOut;    // per voice
     QString m_engineProblem;
     std::vector<std::unique_ptr<VoiceHostProcess>> m_hosts; // per voice, while it is checked
     bool m_over = false;

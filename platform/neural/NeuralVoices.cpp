@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <map>
 
 namespace {
 
@@ -99,16 +100,27 @@ void NeuralVoices::checked(const NeuralVoiceCheck::Result &result)
     VoiceCheckCache cache(m_settings.cacheFile, engineIdentity());
     for (const Checked &c : result.voices)
         cache.put(c.voice, {c.sampleRate, {}});
-    for (std::size_t i = 0; i < result.failed.size() && i < std::size_t(result.problems.size()); ++i)
-        cache.put(result.failed[i], {0, result.problems[qsizetype(i)]});
+    // A voice that only took too long is checked again at the next start: it stays out of
+    // the cache, its problem said for this run only.
+    std::map<QString, VoiceCheckCache::Result> forNow; // by folder
+    for (std::size_t i = 0; i < result.failed.size() && i < std::size_t(result.problems.size()); ++i) {
+        const VoiceCheckCache::Result failure{0, result.problems[qsizetype(i)]};
+        if (i < result.mayPass.size() && result.mayPass[i])
+            forNow[result.failed[i].folder] = failure;
+        else
+            cache.put(result.failed[i], failure);
+    }
     QStringList folders;
     for (const NeuralVoice &voice : m_found)
         folders << voice.folder;
     cache.keepOnly(folders); // removed voices are forgotten
     cache.save();
     for (std::size_t i = 0; i < m_found.size(); ++i) {
-        if (!m_results[i])
-            m_results[i] = cache.find(m_found[i]);
+        if (m_results[i])
+            continue;
+        m_results[i] = cache.find(m_found[i]);
+        if (const auto passing = forNow.find(m_found[i].folder); passing != forNow.end())
+            m_results[i] = passing->second;
     }
     publish();
 }

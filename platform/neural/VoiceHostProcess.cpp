@@ -162,11 +162,14 @@ void VoiceHostProcess::checkProgress()
 {
     if (m_over || !m_reported.isEmpty())
         return;
-    if (!isReady() && m_silence.elapsed() > m_options.loadLimitMs)
+    if (!isReady() && m_silence.elapsed() > m_options.loadLimitMs) {
+        m_timedOut = true;
         fail(QStringLiteral("It took longer than %1 seconds to load.").arg(m_options.loadLimitMs / 1000));
-    else if (isReady() && !m_tickets.empty() && m_silence.elapsed() > m_options.stallLimitMs)
+    } else if (isReady() && !m_tickets.empty() && m_silence.elapsed() > m_options.stallLimitMs) {
+        m_timedOut = true;
         fail(
             QStringLiteral("Its engine made no progress for %1 seconds.").arg(m_options.stallLimitMs / 1000));
+    }
 }
 
 void VoiceHostProcess::fail(const QString &why, bool engineUnusable)

@@ -47,6 +47,9 @@ public:
     const NeuralVoice &voice() const { return m_voice; }
     bool isReady() const { return m_sampleRate > 0; }
     int sampleRate() const { return m_sampleRate; }
+    // It failed for taking too long (to load, or between two answers): on a busy machine that
+    // says little about the voice, and another time it may pass.
+    bool timedOut() const { return m_timedOut; }
     // The host's process id while it runs, else 0.
     qint64 processId() const;
 
@@ -90,4 +93,5 @@ private:
     int m_lastTicket = 0;
     qint64 m_sentenceSamples = 0; // of the sentence being made
     bool m_over = false;
+    bool m_timedOut = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,28 @@ private Q_SLOTS:
     }
 
     void init() { QFile::remove(cacheFile()); }
+
+    // A voice that only took too long to load (a busy machine) is said for this run and
+    // checked again at the next start, where it passes; one that failed for itself is kept.
+    void aSlowCheckIsNotKept()
+    {
+        NeuralVoices::Settings slow = settings(QStandardPaths::findExecutable(QStringLiteral("sleep")));
+        slow.host.arguments = QStringList{QStringLiteral("30")};
+        slow.host.loadLimitMs = 300;
+        NeuralVoices first(slow);
+        first.refresh();
+        QVERIFY(waitForChecks(first));
+        QVERIFY(first.voices().empty());
+        QCOMPARE(first.problems().size(), 2);
+        QVERIFY2(first.problems().front().contains(QLatin1String("longer than")),
+                 qPrintable(first.problems().front()));
+
+        NeuralVoices second(settings());
+        second.refresh();
+        QVERIFY(second.isChecking());
+        QVERIFY(waitForChecks(second));
+        QCOMPARE(names(second), QStringList{QStringLiteral("amy")});
+    }
 
     void checkedOnceThenKept()
     {
