@@ -38,8 +38,17 @@ struct Popup
 void showActive(QWidget *w)
 {
     w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
+    // On a loaded machine (the sanitizers' build, other tests beside) a window can take more
+    // than a moment to become active, or lose it to one shown just before: ask again while
+    // waiting.
+    const bool active = QTest::qWaitFor(
+        [w] {
+            if (!w->isActiveWindow())
+                w->activateWindow();
+            return w->isActiveWindow();
+        },
+        30000);
+    if (!active)
         qFatal("a window never became active");
 }
 
