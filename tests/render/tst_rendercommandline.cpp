@@ -58,6 +58,14 @@ QStringList processesMarked(const QByteArray &mark)
     return found;
 }
 
+// Whether the process runs with `argument` on its command line: a child caught between its
+// fork and its exec is still a copy of its parent.
+bool runsWith(const QString &pid, const QByteArray &argument)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument);
+}
+
 // The names in a folder as the file system holds them (bytes), sorted.
 QList<QByteArray> entryBytes(const QString &folder)
 {
@@ -573,6 +581,16 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!stoppedProcesses(children()).isEmpty(), 120000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(children().size() == 2, 60000);
+        // Stopped only once they run as workers: one stopped between its fork and its exec has
+        // not yet asked to end with its parent, and would outlive it stopped (a loaded machine
+        // can leave a child there long enough).
+        const auto allWorking = [&] {
+            const QStringList now = children();
+            return std::all_of(now.cbegin(), now.cend(), [&](const QString &pid) {
+                return output.endsWith(QLatin1String(".mp3")) || runsWith(pid, "--render-worker");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allWorking(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(folderEntries(dir.path()).size() > 1, 60000); // the work is begun
         const QStringList left = children();
         for (const QString &pid : left)
