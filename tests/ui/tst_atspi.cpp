@@ -76,7 +76,7 @@ namespace {
 const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString shippedFolder = QStringLiteral(TALVARO_SOURCE_DIR "/resources/Languages");
 
-// AT-SPI's state bits and relation types, as the specification numbers them.
+// AT-SPI's state bits and relation types, numbered as the accessibility bus sends them.
 constexpr int stateActive = 1;
 constexpr int stateChecked = 4;
 constexpr int stateFocusable = 11;
